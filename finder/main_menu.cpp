@@ -1,0 +1,151 @@
+// The restart point, the main menu and the settings save.
+#include <unistd.h>
+
+#include <string>
+
+#include "finder/postrak.h"
+#include "screenlib/box.h"
+#include "screenlib/dospath.h"
+#include "screenlib/files.h"
+
+namespace finder {
+
+namespace {
+// Row 5 of the main menu: 64 characters ending with the release date.
+constexpr std::string_view kCredit = "A finder for saved off-line mail messages.     February 20, 1992";
+static_assert(kCredit.size() == 64);
+
+bool settingsReadable() {
+    if (!screenlib::fs::fileExists(kSettingsFile)) return false;
+    return ::access(screenlib::dospath::resolve(kSettingsFile).c_str(), R_OK) == 0;
+}
+
+std::string currentDirectory() {
+    char buf[4096];
+    if (::getcwd(buf, sizeof buf)) return buf;
+    return ".";
+}
+}  // namespace
+
+bool Postrak::loadSettingsOrReport() {
+    if (!settingsReadable()) {
+        // No colour is loaded yet, so this report uses the PC's own light grey on black.
+        m.screenPages(0, 0);
+        m.color(7, 0);
+        m.cls();
+        m.locate(2, 3);
+        m.printLine("The settings file \"postrak.set\" was not found in the current directory");
+        m.locate(3, 3);
+        m.printLine(currentDirectory());
+        m.locate(5, 3);
+        m.printLine("It must be made before the first run. An example settings file is");
+        m.locate(6, 3);
+        m.printLine(exampleSettingsPath());
+        m.locate(7, 3);
+        m.printLine("Copy it to postrak.set in this directory and set its paths.");
+        m.locate(9, 3);
+        m.printLine("Hit any key to return to system");
+        m.getKey();
+        m.end();
+    }
+    loadSettings(m, s);
+    return true;
+}
+
+Step Postrak::restartPoint() {
+    m.setErrorHandler([this](int number) { errorHandler(number); });
+    loadSettingsOrReport();
+    AREAMARK = std::string("\xC4") + " Area: ";
+    m.closeAll();
+    m.cls();
+    screenlib::BOX(m, 1, 1, 0, 2, 2, 24, 77, s.ALARMCOLOR, s.BGCOLOR, 2);
+    drawMainMenu();
+    return mainMenuKeyLoop();
+}
+
+void Postrak::drawMainMenu() {
+    const int fg = s.FGCOLOR, hi = s.HICOLOR;
+    m.color(fg, s.BGCOLOR);
+    auto at = [&](int row, int col) { m.locate(row, col); };
+    auto put = [&](int colour, std::string_view text) {
+        m.color(colour);
+        m.print(text);
+    };
+    at(3, 26);
+    put(fg, "Main Menu");
+    at(4, 7);
+    put(fg, "     -----Postrak System (POSTRAK) ------    Version 2.04");
+    at(5, 7);
+    put(fg, kCredit);
+    at(7, 4);
+    put(fg, "This program is intended to find and print messages that were earlier");
+    at(8, 4);
+    put(fg, "marked and saved using the (user selected) ");
+    put(hi, s.READERNAME);
+    at(9, 4);
+    put(fg, "off-line reader. ");
+    put(hi, s.PACKERNAME);
+    put(fg, " is used for message compression and");
+    at(10, 4);
+    put(fg, "decompression. The ");
+    put(hi, s.DBNAME);
+    put(fg, " file-management system is used");
+    at(11, 4);
+    put(fg, "for storage of message headers for convenience in preparing inquiries.");
+
+    if (s.INMODE == 1)
+        inputWord = "keyboard";
+    else if (s.INMODE == 2)
+        inputWord = "disk file";
+    at(13, 7);
+    put(hi, "Input is currently specified to be from " + inputWord);
+    if (s.OUTMODE == 1)
+        outputWord = "screen";
+    else if (s.OUTMODE == 2)
+        outputWord = "printer";
+    else if (s.OUTMODE == 3)
+        outputWord = "disk file";
+    at(14, 7);
+    put(hi, "Output is currently specified to be on the " + outputWord);
+
+    struct KeyLine {
+        int row;
+        const char* key;
+        const char* text;
+    };
+    static constexpr KeyLine keys[] = {
+        {16, "Press I ", " to select a different method for input request."},
+        {17, "Press O ", " to select a different method for output."},
+        {18, "Press D ", " for program documentation."},
+        {19, "Press C ", " to change initial path settings OR colors.; "},
+        {20, "Press X ", " to exit the program. "},
+        {21, "Press G ", " to continue."},
+    };
+    for (const auto& k : keys) {
+        at(k.row, 7);
+        put(hi, k.key);
+        put(fg, k.text);
+    }
+}
+
+Step Postrak::mainMenuKeyLoop() {
+    key = m.getKey();
+    if (key == "I" || key == "i") return Step::InputMenu;
+    if (key == "O" || key == "o") return Step::OutputMenu;
+    if (key == "D" || key == "d") return Step::DocumentationMenu;
+    if (key == "C" || key == "c") return Step::ChangeMenu;
+    if (key == "X" || key == "x") m.end();
+    if (key == "G" || key == "g") return Step::SearchRunStart;
+    m.locate(22, 10);
+    m.color(s.ALARMCOLOR);
+    m.printLine("Must press I,O,D,C, X or G. Try again.");
+    m.pause(2);
+    return Step::Restart;
+}
+
+Step Postrak::settingsSave() {
+    saveSettings(m, s);
+    return Step::Restart;
+}
+
+}  // namespace finder

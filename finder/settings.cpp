@@ -1,0 +1,101 @@
+// Load and save of the settings file.
+#include "finder/settings.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <vector>
+
+#include "screenlib/files.h"
+#include "screenlib/machine.h"
+
+namespace finder {
+
+namespace {
+
+std::int16_t toInteger(screenlib::Machine& m, double v) {
+    double r = std::nearbyint(v);
+    if (r < -32768 || r > 32767) {
+        m.raise(6);  // Overflow
+        return 0;
+    }
+    return static_cast<std::int16_t>(r);
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::vector<std::string> lines(const Settings& s) {
+    auto n = [](double v) { return settingsNumber(v); };
+    return {
+        n(s.BGCOLOR) + "," + n(s.FGCOLOR) + "," + n(s.HICOLOR) + "," + n(s.ALARMCOLOR) + "," + quoted(s.ZIPPATH) +
+            "," + quoted(s.WORKDIR) + "," + quoted(s.PACKERPATH) + "," + quoted(s.ZIPNAME) + "," + quoted(s.INQFILE),
+        n(s.READER) + "," + n(s.INMODE) + "," + n(s.OUTMODE) + "," + quoted(s.READERNAME) + "," +
+            quoted(s.PACKERNAME) + "," + quoted(s.DBNAME) + "," + quoted(s.SAVEDFILE),
+        quoted(s.READERPATH) + "," + quoted(s.DBPROGPATH) + "," + quoted(s.DBDATAPATH) + "," + quoted(s.HEADERNAME),
+    };
+}
+
+}  // namespace
+
+std::string settingsNumber(double v) {
+    std::string t = screenlib::Screen::formatNumber(v);
+    // The console's format has a sign place and a trailing blank; the file has neither.
+    if (!t.empty() && t.front() == ' ') t.erase(0, 1);
+    if (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+}
+
+void loadSettings(screenlib::Machine& m, Settings& s) {
+    m.open(1, kSettingsFile, screenlib::FileMode::Input);
+    s.BGCOLOR = toInteger(m, m.readNumber(1));
+    s.FGCOLOR = toInteger(m, m.readNumber(1));
+    s.HICOLOR = toInteger(m, m.readNumber(1));
+    s.ALARMCOLOR = toInteger(m, m.readNumber(1));
+    s.ZIPPATH = m.readString(1);
+    s.WORKDIR = m.readString(1);
+    s.PACKERPATH = m.readString(1);
+    s.ZIPNAME = m.readString(1);
+    s.INQFILE = m.readString(1);
+    s.READER = static_cast<float>(m.readNumber(1));
+    s.INMODE = static_cast<float>(m.readNumber(1));
+    s.OUTMODE = static_cast<float>(m.readNumber(1));
+    s.READERNAME = m.readString(1);
+    s.PACKERNAME = m.readString(1);
+    s.DBNAME = m.readString(1);
+    s.SAVEDFILE = m.readString(1);
+    s.READERPATH = m.readString(1);
+    s.DBPROGPATH = m.readString(1);
+    s.DBDATAPATH = m.readString(1);
+    s.HEADERNAME = m.readString(1);
+}
+
+void saveSettings(screenlib::Machine& m, const Settings& s) {
+    m.open(1, kSettingsFile, screenlib::FileMode::OutputAtomic);
+    for (const auto& line : lines(s)) m.writeLine(1, line);
+    m.close(1);
+}
+
+std::string settingsText(const Settings& s) {
+    std::string out;
+    for (const auto& line : lines(s)) out += line + "\r\n";
+    return out;
+}
+
+std::string exampleSettingsPath() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string dir = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+    auto slash = dir.find_last_of('/');
+    dir = slash == std::string::npos ? "." : dir.substr(0, slash);
+    for (const std::string& candidate :
+         {dir + "/../share/postrak/postrak.set.example", dir + "/../doc/postrak.set.example"}) {
+        if (::access(candidate.c_str(), R_OK) == 0) {
+            char real[4096];
+            if (::realpath(candidate.c_str(), real)) return real;
+            return candidate;
+        }
+    }
+    return "share/postrak/postrak.set.example where the programs are installed";
+}
+
+}  // namespace finder

@@ -1,0 +1,205 @@
+// DOS path translation for the host file system.
+#include "screenlib/dospath.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#include "screenlib/errors.h"
+
+namespace screenlib::dospath {
+
+namespace {
+
+std::vector<std::string> splitNames(const std::string& p) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : p) {
+        if (c == '/') {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    parts.push_back(cur);
+    return parts;
+}
+
+void dropTrailingBlanks(std::string& s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+}
+
+bool iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool exists(const std::string& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+bool isDir(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The entry of `dir` that equals `name` without regard to case, or "" when none.
+std::string findInsensitive(const std::string& dir, const std::string& name) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return {};
+    std::string found;
+    while (dirent* e = ::readdir(d)) {
+        if (iequal(e->d_name, name)) {
+            found = e->d_name;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+bool matchFrom(std::string_view p, std::string_view n) {
+    std::size_t pi = 0, ni = 0, starP = std::string_view::npos, starN = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && (p[pi] == '?' ||
+                              std::tolower(static_cast<unsigned char>(p[pi])) ==
+                                  std::tolower(static_cast<unsigned char>(n[ni])))) {
+            ++pi;
+            ++ni;
+        } else if (pi < p.size() && p[pi] == '*') {
+            starP = pi++;
+            starN = ni;
+        } else if (starP != std::string_view::npos) {
+            pi = starP + 1;
+            ni = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*') ++pi;
+    return pi == p.size();
+}
+
+}  // namespace
+
+std::string translate(std::string_view dosPath) {
+    std::string p(dosPath);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+        std::string var = std::string("DOS_DRIVE_") + letter;
+        const char* dir = std::getenv(var.c_str());
+        if (!dir || !*dir) throw HostError{err::PathNotFound};
+        std::string rest = p.substr(2);
+        while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+        std::string base = dir;
+        while (base.size() > 1 && base.back() == '/') base.pop_back();
+        p = rest.empty() ? base : base + "/" + rest;
+    }
+    auto names = splitNames(p);
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        dropTrailingBlanks(names[i]);
+        if (i) out.push_back('/');
+        out += names[i];
+    }
+    return out;
+}
+
+std::string resolve(std::string_view dosPath) {
+    std::string p = translate(dosPath);
+    auto names = splitNames(p);
+    std::string out;
+    bool absolute = !p.empty() && p[0] == '/';
+    std::size_t start = absolute ? 1 : 0;
+    if (absolute) out = "/";
+    bool stillExists = true;
+    for (std::size_t i = start; i < names.size(); ++i) {
+        std::string name = names[i];
+        std::string prefix = out;
+        if (!prefix.empty() && prefix.back() != '/') prefix.push_back('/');
+        if (stillExists && !name.empty() && name != "." && name != ".." && !exists(prefix + name)) {
+            std::string other = findInsensitive(prefix.empty() ? "." : prefix, name);
+            if (!other.empty())
+                name = other;
+            else
+                stillExists = false;
+        }
+        out = prefix + name;
+    }
+    return out;
+}
+
+bool parentExists(const std::string& hostPath) {
+    auto slash = hostPath.find_last_of('/');
+    if (slash == std::string::npos) return true;
+    std::string dir = slash == 0 ? "/" : hostPath.substr(0, slash);
+    return isDir(dir);
+}
+
+int errorFromErrno(int e, const std::string& hostPath, bool forReading) {
+    switch (e) {
+    case ENOENT:
+        if (!parentExists(hostPath)) return err::PathNotFound;
+        return forReading ? err::FileNotFound : err::PathNotFound;
+    case ENOTDIR: return err::PathNotFound;
+    case ENOSPC:
+    case EDQUOT: return err::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EEXIST:
+    case ENOTEMPTY:
+    case EBUSY:
+    case ETXTBSY: return err::PathFileAccess;
+    case ENAMETOOLONG: return err::BadFileNameOrNumber;
+    default: return err::PathFileAccess;
+    }
+}
+
+bool hasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+bool wildMatch(std::string_view pattern, std::string_view name) {
+    if (pattern == "*.*") return true;
+    return matchFrom(pattern, name);
+}
+
+std::string baseName(std::string_view path) {
+    auto slash = path.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::vector<std::string> expand(std::string_view dosSpec) {
+    std::string host = translate(dosSpec);
+    auto slash = host.find_last_of('/');
+    std::string dirPart = slash == std::string::npos ? "" : host.substr(0, slash == 0 ? 1 : slash);
+    std::string pattern = slash == std::string::npos ? host : host.substr(slash + 1);
+    std::string dir = dirPart.empty() ? std::string(".") : resolve(dirPart);
+    if (!isDir(dir)) throw HostError{err::PathNotFound};
+    std::vector<std::string> out;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) throw HostError{err::PathFileAccess};
+    while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        if (!wildMatch(pattern, n)) continue;
+        std::string full = dirPart.empty() ? n : (dir == "/" ? "/" + n : dir + "/" + n);
+        struct stat st;
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) out.push_back(full);
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace screenlib::dospath

@@ -1,0 +1,39 @@
+// DOS paths on the host: drive letters, backslashes, case-insensitive names, wildcards.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace screenlib::dospath {
+
+// The host path for a DOS path: every "\" becomes "/", a leading drive letter
+// and colon become the directory that DOS_DRIVE_<letter> names, and trailing
+// blanks of each name are dropped. Throws HostError{76} for an unmapped drive.
+std::string translate(std::string_view dosPath);
+
+// Like translate, then each name is matched against its directory's entries
+// without regard to case when the exact name is not there. Names that match
+// nothing are kept as written (a file that is created keeps that case).
+std::string resolve(std::string_view dosPath);
+
+// True when the directory that would hold `hostPath` exists.
+bool parentExists(const std::string& hostPath);
+
+// Maps an errno of a failed host operation to the PC error number. `hostPath`
+// tells a missing file (53) from a missing directory in the path (76).
+int errorFromErrno(int e, const std::string& hostPath, bool forReading);
+
+// Case-insensitive match of one name against a pattern with * and ?;
+// "*.*" matches every name, with or without a dot.
+bool wildMatch(std::string_view pattern, std::string_view name);
+bool hasWildcards(std::string_view name);
+
+// The ordinary files that a DOS file spec (wildcards allowed in its last name)
+// names, as host paths, sorted by name. Missing directory: HostError{76}.
+std::vector<std::string> expand(std::string_view dosSpec);
+
+// Last name of a host or DOS path (after the last / or \).
+std::string baseName(std::string_view path);
+
+}  // namespace screenlib::dospath

@@ -1,0 +1,293 @@
+// Text files by number on the host file system.
+#include "screenlib/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "screenlib/dospath.h"
+#include "screenlib/errors.h"
+
+namespace screenlib {
+
+struct FileTable::File {
+    FileMode mode;
+    int fd = -1;
+    std::string hostPath;
+    std::string tempPath;  // OutputAtomic: where the new content is built
+    bool failed = false;
+    std::vector<char> buf;
+    std::size_t pos = 0;  // input: next byte in buf
+    std::size_t len = 0;  // input: bytes in buf
+    bool atEnd = false;
+};
+
+namespace {
+[[noreturn]] void fail(int n) { throw HostError{n}; }
+
+void writeAll(int fd, const char* p, std::size_t n) {
+    while (n) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            fail(errno == ENOSPC || errno == EDQUOT ? err::DiskFull : err::PathFileAccess);
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+}  // namespace
+
+FileTable::FileTable() = default;
+
+FileTable::~FileTable() {
+    for (auto& [n, f] : files_) {
+        try {
+            finish(*f, true);
+        } catch (...) {
+        }
+    }
+}
+
+void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
+    if (number < 1 || number > 255) fail(err::BadFileNameOrNumber);
+    if (files_.count(number)) fail(err::FileAlreadyOpen);
+    std::string trimmed(dosPath);
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    if (trimmed.empty()) fail(err::BadFileNameOrNumber);
+    auto f = std::make_unique<File>();
+    f->mode = mode;
+    f->hostPath = dospath::resolve(trimmed);
+    if (f->hostPath.empty() || f->hostPath.back() == '/') fail(err::BadFileNameOrNumber);
+    const bool reading = mode == FileMode::Input;
+    struct stat st;
+    if (::stat(f->hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail(err::PathFileAccess);
+    int flags = O_CLOEXEC;
+    std::string target = f->hostPath;
+    switch (mode) {
+    case FileMode::Input: flags |= O_RDONLY; break;
+    case FileMode::Output: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case FileMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case FileMode::OutputAtomic:
+        if (!dospath::parentExists(target)) fail(err::PathNotFound);
+        if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
+            fail(err::PathFileAccess);
+        f->tempPath = target + ".new~";
+        target = f->tempPath;
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+    }
+    f->fd = ::open(target.c_str(), flags, 0666);
+    if (f->fd < 0) fail(dospath::errorFromErrno(errno, target, reading));
+    if (reading) f->buf.resize(1 << 16);
+    files_[number] = std::move(f);
+}
+
+void FileTable::finish(File& f, bool commit) {
+    if (f.fd < 0) return;
+    int fd = f.fd;
+    f.fd = -1;
+    if (f.mode == FileMode::OutputAtomic) {
+        bool ok = commit && !f.failed && ::fsync(fd) == 0;
+        ::close(fd);
+        if (ok && ::rename(f.tempPath.c_str(), f.hostPath.c_str()) == 0) return;
+        ::unlink(f.tempPath.c_str());
+        if (commit && !f.failed) fail(err::PathFileAccess);
+        return;
+    }
+    ::close(fd);
+}
+
+void FileTable::close(int number) {
+    auto it = files_.find(number);
+    if (it == files_.end()) return;
+    auto f = std::move(it->second);
+    files_.erase(it);
+    finish(*f, true);
+}
+
+void FileTable::closeAll() {
+    auto all = std::move(files_);
+    files_.clear();
+    for (auto& [n, f] : all) {
+        try {
+            finish(*f, true);
+        } catch (const HostError&) {
+        }
+    }
+}
+
+FileTable::File& FileTable::get(int number) {
+    auto it = files_.find(number);
+    if (it == files_.end()) fail(err::BadFileNameOrNumber);
+    return *it->second;
+}
+
+FileTable::File& FileTable::input(int number) {
+    File& f = get(number);
+    if (f.mode != FileMode::Input) fail(err::BadFileMode);
+    return f;
+}
+
+int FileTable::peek(File& f) {
+    if (f.pos < f.len) return static_cast<unsigned char>(f.buf[f.pos]);
+    if (f.atEnd) return -1;
+    for (;;) {
+        ssize_t r = ::read(f.fd, f.buf.data(), f.buf.size());
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) fail(err::PathFileAccess);
+        if (r == 0) {
+            f.atEnd = true;
+            return -1;
+        }
+        f.pos = 0;
+        f.len = static_cast<std::size_t>(r);
+        return static_cast<unsigned char>(f.buf[0]);
+    }
+}
+
+int FileTable::next(File& f) {
+    int c = peek(f);
+    if (c >= 0) ++f.pos;
+    return c;
+}
+
+bool FileTable::eof(int number) {
+    File& f = get(number);
+    if (f.mode != FileMode::Input) return true;
+    return peek(f) < 0;
+}
+
+std::string FileTable::readLine(int number) {
+    File& f = input(number);
+    if (peek(f) < 0) fail(err::InputPastEnd);
+    std::string line;
+    for (;;) {
+        // Scan the buffered bytes for the carriage return in one pass.
+        if (f.pos >= f.len && peek(f) < 0) break;
+        const char* start = f.buf.data() + f.pos;
+        const char* end = f.buf.data() + f.len;
+        const char* cr = static_cast<const char*>(std::memchr(start, '\r', static_cast<std::size_t>(end - start)));
+        const char* stop = cr ? cr : end;
+        for (const char* p = start; p < stop; ++p)
+            if (*p != '\0') line.push_back(*p);
+        f.pos = static_cast<std::size_t>(stop - f.buf.data());
+        if (cr) {
+            ++f.pos;
+            if (peek(f) == '\n') ++f.pos;
+            break;
+        }
+    }
+    return line;
+}
+
+void FileTable::skipSeparator(File& f) {
+    int c = peek(f);
+    if (c == ',') {
+        ++f.pos;
+    } else if (c == '\r') {
+        ++f.pos;
+        if (peek(f) == '\n') ++f.pos;
+    } else if (c == '\n') {
+        ++f.pos;
+    }
+}
+
+std::string FileTable::readItemString(int number) {
+    File& f = input(number);
+    while (peek(f) == ' ') ++f.pos;
+    if (peek(f) < 0) fail(err::InputPastEnd);
+    std::string s;
+    if (peek(f) == '"') {
+        ++f.pos;
+        for (int c = next(f); c >= 0 && c != '"'; c = next(f)) s.push_back(static_cast<char>(c));
+        // Whatever follows the closing quote up to the separator is skipped.
+        for (int c = peek(f); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = peek(f)) ++f.pos;
+    } else {
+        for (int c = peek(f); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = peek(f)) {
+            s.push_back(static_cast<char>(c));
+            ++f.pos;
+        }
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+    }
+    skipSeparator(f);
+    return s;
+}
+
+double FileTable::readItemNumber(int number) {
+    File& f = input(number);
+    while (peek(f) == ' ') ++f.pos;
+    if (peek(f) < 0) fail(err::InputPastEnd);
+    std::string s;
+    for (int c = peek(f); c >= 0 && c != ' ' && c != ',' && c != '\r' && c != '\n'; c = peek(f)) {
+        s.push_back(static_cast<char>(c));
+        ++f.pos;
+    }
+    while (peek(f) == ' ') ++f.pos;
+    skipSeparator(f);
+    return std::strtod(s.c_str(), nullptr);
+}
+
+void FileTable::write(int number, std::string_view text, bool lineEnd) {
+    File& f = get(number);
+    if (f.mode == FileMode::Input) fail(err::BadFileMode);
+    try {
+        std::string out(text);
+        if (lineEnd) out += "\r\n";
+        writeAll(f.fd, out.data(), out.size());
+    } catch (const HostError&) {
+        f.failed = true;
+        throw;
+    }
+}
+
+namespace fs {
+
+void kill(std::string_view dosSpec) {
+    std::string name = dospath::baseName(dosSpec);
+    std::vector<std::string> victims;
+    if (dospath::hasWildcards(name)) {
+        victims = dospath::expand(dosSpec);
+    } else {
+        std::string host = dospath::resolve(dosSpec);
+        struct stat st;
+        if (::lstat(host.c_str(), &st) != 0) {
+            if (!dospath::parentExists(host)) fail(err::PathNotFound);
+            fail(err::FileNotFound);
+        }
+        if (S_ISDIR(st.st_mode)) fail(err::FileNotFound);
+        victims.push_back(host);
+    }
+    if (victims.empty()) fail(err::FileNotFound);
+    for (const auto& v : victims)
+        if (::unlink(v.c_str()) != 0) fail(dospath::errorFromErrno(errno, v, false));
+}
+
+void makeDir(std::string_view dosPath) {
+    std::string host = dospath::resolve(dosPath);
+    if (::mkdir(host.c_str(), 0777) != 0) fail(dospath::errorFromErrno(errno, host, false));
+}
+
+void removeDir(std::string_view dosPath) {
+    std::string host = dospath::resolve(dosPath);
+    if (::rmdir(host.c_str()) != 0) fail(errno == ENOENT ? err::PathNotFound : dospath::errorFromErrno(errno, host, false));
+}
+
+bool fileExists(std::string_view dosPath) {
+    try {
+        std::string host = dospath::resolve(dosPath);
+        struct stat st;
+        return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    } catch (const HostError&) {
+        return false;
+    }
+}
+
+}  // namespace fs
+
+}  // namespace screenlib

@@ -1,0 +1,65 @@
+// Text files by number, and the directory operations, on the host file system.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace screenlib {
+
+enum class FileMode {
+    Input,        // read; a missing file is error 53
+    Output,       // created or emptied
+    Append,       // created when missing, written at its end
+    OutputAtomic  // like Output, but the old file is replaced only at close
+};
+
+// All operations throw HostError with the PC error number on failure.
+class FileTable {
+public:
+    FileTable();
+    ~FileTable();
+    FileTable(const FileTable&) = delete;
+    FileTable& operator=(const FileTable&) = delete;
+
+    void open(int number, std::string_view dosPath, FileMode mode);
+    void close(int number);  // closing a number that is not open is no error
+    void closeAll();
+    bool isOpen(int number) const { return files_.count(number) != 0; }
+
+    // True when an input file has no more data.
+    bool eof(int number);
+    // One line: up to a carriage return, which is dropped with a line feed right
+    // after it; a line feed alone stays; character 0 is dropped; the end of the
+    // file ends the last line. Error 62 when nothing is left.
+    std::string readLine(int number);
+    // The comma-separated items of the settings file.
+    std::string readItemString(int number);
+    double readItemNumber(int number);
+
+    // Writes text, then carriage return and line feed when asked.
+    void write(int number, std::string_view text, bool lineEnd = true);
+
+private:
+    struct File;
+    File& get(int number);
+    File& input(int number);
+    int peek(File& f);
+    int next(File& f);
+    void skipSeparator(File& f);
+    void finish(File& f, bool commit);
+
+    std::map<int, std::unique_ptr<File>> files_;
+};
+
+namespace fs {
+// Deletes every ordinary file that the spec names (wildcards allowed); 53 when none.
+void kill(std::string_view dosSpec);
+void makeDir(std::string_view dosPath);
+void removeDir(std::string_view dosPath);
+bool fileExists(std::string_view dosPath);
+}  // namespace fs
+
+}  // namespace screenlib

@@ -1,0 +1,36 @@
+// The key buffer, the key read without waiting, pauses and waits.
+#pragma once
+
+#include <deque>
+#include <functional>
+
+#include "screenlib/backend.h"
+
+namespace screenlib {
+
+class Keyboard {
+public:
+    // `beforeWait` runs before every wait (the Machine flushes the screen there).
+    Keyboard(Backend& backend, std::function<void()> beforeWait)
+        : backend_(backend), beforeWait_(std::move(beforeWait)) {}
+
+    // The oldest waiting key, or an empty string when none waits.
+    Key inkey();
+    // Blocks until a key is there and takes it (the programs' polling loops).
+    Key getKey();
+    // Waits until a key is pressed and leaves it waiting (a pause without limit).
+    void waitPress() { pause(0); }
+    // Pause n seconds (0: no limit). Ends at the first key pressed while it
+    // lasts; keys already waiting do not end it, and the ending key stays.
+    void pause(double seconds);
+    // Puts keys back at the front, as if never read (line input's look-ahead).
+    void pushFront(const Key& k) { buffer_.push_front(k); }
+    std::size_t waiting();
+
+private:
+    Backend& backend_;
+    std::function<void()> beforeWait_;
+    std::deque<Key> buffer_;
+};
+
+}  // namespace screenlib

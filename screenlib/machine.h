@@ -1,0 +1,107 @@
+// The PC as both programs see it: screen, keyboard, files, printer, command
+// interpreter, and the numbered-error mechanism that ties them together.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "screenlib/backend.h"
+#include "screenlib/errors.h"
+#include "screenlib/files.h"
+#include "screenlib/keyboard.h"
+#include "screenlib/printer.h"
+#include "screenlib/screen.h"
+
+namespace screenlib {
+
+// The program's error handler. Returning normally passes the error over: the
+// failed primitive has no effect and the step goes on. To leave for a re-entry
+// point the handler throws the program's own jump; Machine::end() ends the run.
+using ErrorHandler = std::function<void(int number)>;
+
+class Machine {
+public:
+    explicit Machine(Backend& backend);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // --- errors ---
+    void setErrorHandler(ErrorHandler handler) { handler_ = std::move(handler); }
+    void clearErrorHandler() { handler_ = nullptr; }
+    bool inErrorHandling() const { return inHandler_; }
+    // Raises a numbered error through the installed handler. Returns only when
+    // the handler passed it over. Without a handler, or for an error raised
+    // while the handler runs: the standard report, one key, end.
+    void raise(int number);
+
+    // --- screen ---
+    void screenPages(int active, int visible);
+    void color(int fg);
+    void color(int fg, int bg);
+    void locate(int row, int col);
+    void cls();
+    void print(std::string_view text);      // no line end
+    void printLine(std::string_view text);  // with a line end
+    void lineEnd();
+    void printNumber(double value, bool lineEnd = false);
+
+    // --- keyboard ---
+    Key inkey();              // without waiting; empty when no key waits
+    Key getKey();             // polls until a key comes, and takes it
+    void pause(double seconds);  // 0: no limit; the ending key stays waiting
+    // The prompted line input: prompt, "? ", up to 255 characters edited with
+    // Backspace, a line end at Enter; the answer's rules of the console.
+    std::string input(std::string_view prompt);
+
+    // --- files ---
+    void open(int number, std::string_view path, FileMode mode);
+    void close(int number);
+    void closeAll();
+    bool eof(int number);
+    std::string lineInput(int number);
+    std::string readString(int number);
+    double readNumber(int number);
+    void writeLine(int number, std::string_view text);
+    void kill(std::string_view spec);
+    void mkdir(std::string_view path);
+    void rmdir(std::string_view path);
+
+    // --- printer ---
+    void lprint(std::string_view text);
+    void printerEndJob();
+
+    // --- command interpreter ---
+    // Runs COMSPEC /C commandLine on a pseudo-terminal (batchsh beside the
+    // running executable when COMSPEC is unset), showing its output at the
+    // cursor and passing typed keys to it; returns when it ends.
+    void shell(std::string_view commandLine);
+
+    // Ends the program: closes all files, finishes the print job, throws ProgramEnd.
+    [[noreturn]] void end();
+
+    // Sends the visible page to the terminal (done before every wait).
+    void flush();
+
+    Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
+    Keyboard& keyboard() { return keyboard_; }
+    FileTable& files() { return files_; }
+    Backend& backend() { return backend_; }
+
+private:
+    template <typename F>
+    auto guard(F&& f) -> decltype(f());
+    [[noreturn]] void standardReport(int number);
+
+    Backend& backend_;
+    Screen screen_;
+    Keyboard keyboard_;
+    FileTable files_;
+    Printer printer_;
+    ErrorHandler handler_;
+    bool inHandler_ = false;
+};
+
+}  // namespace screenlib

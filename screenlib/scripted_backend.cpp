@@ -1,0 +1,84 @@
+// The scripted terminal used by in-process tests.
+#include "screenlib/scripted_backend.h"
+
+#include <poll.h>
+
+namespace screenlib {
+
+ScriptedBackend& ScriptedBackend::type(std::string_view text) {
+    for (char c : text) script_.emplace_back(Key(1, c));
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::key(const Key& k) {
+    script_.emplace_back(k);
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::scan(int code) {
+    Key k;
+    k.push_back('\0');
+    k.push_back(static_cast<char>(code));
+    return key(k);
+}
+
+ScriptedBackend& ScriptedBackend::elapse(double seconds) {
+    script_.emplace_back(Elapse{seconds});
+    return *this;
+}
+
+void ScriptedBackend::present(const Screen& screen) { last_ = screen.page(screen.visiblePage()); }
+
+void ScriptedBackend::collectKeys(std::deque<Key>& keys) {
+    while (!arrived_.empty()) {
+        keys.push_back(std::move(arrived_.front()));
+        arrived_.pop_front();
+    }
+}
+
+std::string ScriptedBackend::frameRow(std::size_t i, int row) const {
+    std::string s;
+    for (const Cell& c : frames_.at(i)[row - 1]) s.push_back(static_cast<char>(c.ch));
+    return s;
+}
+
+int ScriptedBackend::findFrame(std::string_view text) const {
+    for (int i = static_cast<int>(frames_.size()) - 1; i >= 0; --i)
+        for (int r = 1; r <= kRows; ++r)
+            if (frameRow(static_cast<std::size_t>(i), r).find(text) != std::string::npos) return i;
+    return -1;
+}
+
+bool ScriptedBackend::wait(double seconds, int extraFd) {
+    if (extraFd >= 0) {
+        // A child program is running: let it write before typing at it.
+        pollfd p{extraFd, POLLIN, 0};
+        int grace = script_.empty() ? 10000 : 300;
+        if (::poll(&p, 1, grace) > 0) return true;
+        if (script_.empty()) throw ScriptEnd{};
+    } else {
+        frames_.push_back(last_);
+    }
+    if (script_.empty()) {
+        if (seconds < 0) throw ScriptEnd{};
+        clock_ += seconds;
+        return false;
+    }
+    Item& item = script_.front();
+    if (auto* k = std::get_if<Key>(&item)) {
+        arrived_.push_back(std::move(*k));
+        script_.pop_front();
+        return false;
+    }
+    Elapse& e = std::get<Elapse>(item);
+    if (seconds >= 0 && e.seconds > seconds) {
+        clock_ += seconds;
+        e.seconds -= seconds;
+    } else {
+        clock_ += e.seconds;
+        script_.pop_front();
+    }
+    return false;
+}
+
+}  // namespace screenlib

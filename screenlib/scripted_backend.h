@@ -1,0 +1,61 @@
+// A terminal stand-in driven by a script of keys and a virtual clock.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "screenlib/backend.h"
+#include "screenlib/screen.h"
+
+namespace screenlib {
+
+// Thrown when the program waits for a key without a time limit and the script
+// has nothing left: the test then looks at the screen as it stands.
+struct ScriptEnd {};
+
+// Keys are typed when the program next waits; time passes only by elapse() or
+// when a timed pause runs out with nothing left to type. Nothing really sleeps,
+// except to give a child program on a pseudo-terminal time to write.
+class ScriptedBackend : public Backend {
+public:
+    // Each character of `text` as one key.
+    ScriptedBackend& type(std::string_view text);
+    ScriptedBackend& key(const Key& k);
+    // A function or cursor key: character 0 and the scan code.
+    ScriptedBackend& scan(int code);
+    ScriptedBackend& esc() { return key(std::string(1, '\x1b')); }
+    ScriptedBackend& enter() { return key(std::string(1, '\r')); }
+    // `seconds` pass without a key.
+    ScriptedBackend& elapse(double seconds);
+    // Keys already in the buffer before the program's next read.
+    void preload(const Key& k) { arrived_.push_back(k); }
+
+    bool scriptEmpty() const { return script_.empty(); }
+    std::size_t waits() const { return frames_.size(); }
+    // The visible page as it was shown at each wait, oldest first.
+    const std::vector<Page>& frames() const { return frames_; }
+    // Row text (80 characters) of the frame shown at wait number i.
+    std::string frameRow(std::size_t i, int row) const;
+    // The last frame in which `text` was on the screen, or -1.
+    int findFrame(std::string_view text) const;
+
+    void present(const Screen& screen) override;
+    void collectKeys(std::deque<Key>& keys) override;
+    bool wait(double seconds, int extraFd = -1) override;
+    double now() override { return clock_; }
+
+private:
+    struct Elapse {
+        double seconds;
+    };
+    using Item = std::variant<Key, Elapse>;
+    std::deque<Item> script_;
+    std::deque<Key> arrived_;
+    std::vector<Page> frames_;
+    Page last_{};
+    double clock_ = 0;
+};
+
+}  // namespace screenlib
