@@ -1,0 +1,16 @@
+// The PC character set shown as Unicode, and Unicode typed or written back as PC bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace screenlib {
+
+// The UTF-8 glyph of a PC character byte (196 is "─", 201 is "╔").
+const char* cp437ToUtf8(unsigned char byte);
+// The PC byte of a Unicode code point, or -1 when the set has none.
+int unicodeToCp437(char32_t codePoint);
+// UTF-8 text as PC bytes; characters the set lacks become `fallback`.
+std::string utf8ToCp437(std::string_view text, char fallback = '?');
+
+}  // namespace screenlib
