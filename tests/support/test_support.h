@@ -10,6 +10,11 @@
 #include "screenlib/machine.h"
 #include "screenlib/scripted_backend.h"
 
+namespace finder {
+// Writes a settings file directly (tests only).
+void saveSettingsFile(const std::filesystem::path& p, const Settings& s);
+}  // namespace finder
+
 namespace testsupport {
 
 // A fresh directory for one test, made the current directory while it lives.
@@ -55,8 +60,3 @@ protected:
 };
 
 }  // namespace testsupport
-
-namespace finder {
-// Writes a settings file directly (tests only).
-void saveSettingsFile(const std::filesystem::path& p, const Settings& s);
-}

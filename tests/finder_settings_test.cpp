@@ -1,0 +1,116 @@
+// The settings file: load, save, the file's exact bytes, and a failed save.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "finder/settings.h"
+#include "support/test_support.h"
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+class SettingsTest : public testsupport::MachineTest {
+protected:
+    SettingsTest() {
+        m.setErrorHandler([this](int n) {
+            errors.push_back(n);
+            throw Raised{};
+        });
+    }
+    struct Raised {};
+    std::vector<int> errors;
+};
+}  // namespace
+
+TEST_F(SettingsTest, FileLayoutIsThreeQuotedLines) {
+    finder::Settings s = settings;
+    s.ZIPPATH = "A:";
+    s.WORKDIR = "C:\\WORK";
+    s.PACKERPATH = "C:\\PK";
+    s.INQFILE = "";
+    s.READERNAME = " BlueWave ";
+    s.READER = 2;
+    s.OUTMODE = 3;
+    EXPECT_EQ(finder::settingsText(s).substr(0, finder::settingsText(s).find("\r\n") + 2),
+              "1,7,14,12,\"A:\",\"C:\\WORK\",\"C:\\PK\",\"MSGS.ZIP\",\"\"\r\n");
+    finder::saveSettings(m, s);
+    const std::string text = readFile(scratch / "postrak.set");
+    EXPECT_EQ(text, finder::settingsText(s));
+    EXPECT_NE(text.find("\r\n2,1,3,\" BlueWave \",\"PKZIP\","), std::string::npos);
+}
+
+TEST_F(SettingsTest, SaveAndLoadKeepBlanksCommasAndEmptyStrings) {
+    finder::Settings s = settings;
+    s.READERNAME = " BlueWave ";
+    s.DBDATAPATH = "C:\\DATA,OLD";
+    s.HEADERNAME = "";
+    s.BGCOLOR = 15;
+    finder::saveSettings(m, s);
+    finder::Settings back;
+    finder::loadSettings(m, back);
+    m.closeAll();
+    EXPECT_EQ(back, s);
+}
+
+TEST_F(SettingsTest, ChangingOneColourChangesOnlyItsDigits) {
+    finder::saveSettings(m, settings);
+    const std::string before = readFile(scratch / "postrak.set");
+    finder::Settings s = settings;
+    s.HICOLOR = 3;  // 14 -> 3
+    finder::saveSettings(m, s);
+    const std::string after = readFile(scratch / "postrak.set");
+    std::string expected = before;
+    expected.replace(expected.find(",14,"), 4, ",3,");
+    EXPECT_EQ(after, expected);
+}
+
+TEST_F(SettingsTest, MissingLastItemRaises62) {
+    std::string text = finder::settingsText(settings);
+    text = text.substr(0, text.rfind(",\"MSGHEAD\"")) + "\r\n";
+    writeFile(scratch / "postrak.set", text);
+    finder::Settings back;
+    EXPECT_THROW(finder::loadSettings(m, back), Raised);
+    EXPECT_EQ(errors, std::vector<int>{62});
+}
+
+TEST_F(SettingsTest, UnquotedItemsAndBlanksAroundNumbersAreRead) {
+    writeFile(scratch / "postrak.set",
+              " 1 , 7,14,12,A:,C:\\WORK  ,\"C:\\PK\" ,MSGS.ZIP,INQ.TXT\r\n1,2,3,\" OLX (or OLXTD) or SLMR \",PKZIP,"
+              "\"Alpha 4 (v. 1) \",C:\\SAVED.TXT\r\nC:\\R,C:\\DB,C:\\DATA,HEAD");
+    finder::Settings back;
+    finder::loadSettings(m, back);
+    EXPECT_EQ(back.FGCOLOR, 7);
+    EXPECT_EQ(back.ZIPPATH, "A:");
+    EXPECT_EQ(back.WORKDIR, "C:\\WORK");
+    EXPECT_EQ(back.PACKERPATH, "C:\\PK");
+    EXPECT_EQ(back.OUTMODE, 3);
+    EXPECT_EQ(back.DBNAME, "Alpha 4 (v. 1) ");
+    EXPECT_EQ(back.HEADERNAME, "HEAD");
+}
+
+TEST_F(SettingsTest, FailedSaveLeavesTheOldFileWhole) {
+    finder::saveSettings(m, settings);
+    const std::string before = readFile(scratch / "postrak.set");
+    // A directory in the way of the new file makes the save fail before the rename.
+    std::filesystem::create_directory(scratch / "postrak.set.new~");
+    finder::Settings s = settings;
+    s.BGCOLOR = 4;
+    EXPECT_THROW(finder::saveSettings(m, s), Raised);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(readFile(scratch / "postrak.set"), before);
+}
+
+TEST_F(SettingsTest, FullDiskDuringSaveLeavesTheOldFileWhole) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP();
+    finder::saveSettings(m, settings);
+    const std::string before = readFile(scratch / "postrak.set");
+    // The new file is written beside the old one; make that place a full device.
+    std::filesystem::create_symlink("/dev/full", scratch / "postrak.set.new~");
+    finder::Settings s = settings;
+    s.BGCOLOR = 4;
+    EXPECT_THROW(finder::saveSettings(m, s), Raised);
+    EXPECT_EQ(errors, std::vector<int>{61});
+    m.closeAll();
+    EXPECT_EQ(readFile(scratch / "postrak.set"), before);
+}

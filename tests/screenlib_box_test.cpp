@@ -1,0 +1,116 @@
+// BOX: frames, styles, the caller's frame colour, and its edge cases.
+#include <cstdint>
+
+#include "screenlib/box.h"
+#include "support/test_support.h"
+
+using testsupport::rowTrim;
+using testsupport::textAt;
+
+namespace {
+
+class BoxTest : public testsupport::MachineTest {
+protected:
+    BoxTest() { m.setErrorHandler([this](int n) { errors.push_back(n); }); }
+    std::vector<int> errors;
+};
+
+}  // namespace
+
+TEST_F(BoxTest, SingleAndDoubleFramesWithTheirCorners) {
+    struct Case {
+        int style;
+        std::string top, middle, bottom;
+    };
+    const Case cases[] = {
+        {1, "\xDA\xC4\xC4\xC4\xBF", "\xB3   \xB3", "\xC0\xC4\xC4\xC4\xD9"},
+        {2, "\xC9\xCD\xCD\xCD\xBB", "\xBA   \xBA", "\xC8\xCD\xCD\xCD\xBC"},
+    };
+    for (const auto& c : cases) {
+        screenlib::BOX(m, 0, 0, 0, 3, 10, 6, 15, 14, 1, c.style);
+        EXPECT_EQ(textAt(m.screen(), 3, 10, 5), c.top);
+        EXPECT_EQ(textAt(m.screen(), 4, 10, 5), c.middle);
+        EXPECT_EQ(textAt(m.screen(), 5, 10, 5), c.middle);
+        EXPECT_EQ(textAt(m.screen(), 6, 10, 5), c.bottom);
+        EXPECT_EQ(m.screen().cell(3, 10).fg(), 14);
+        EXPECT_EQ(m.screen().cell(4, 12).bg(), 1) << "the inside is repainted";
+        EXPECT_EQ(m.screen().cell(3, 15).ch, ' ') << "the right column lies beyond the frame";
+        EXPECT_EQ(m.screen().row(), 7);
+        EXPECT_EQ(m.screen().col(), 1);
+        EXPECT_EQ(m.screen().foreground(), 14);
+        EXPECT_EQ(m.screen().background(), 1);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(BoxTest, OddGeometries) {
+    struct Case {
+        const char* name;
+        int top, left, bottom, right;
+        std::vector<std::pair<int, std::string>> rows;  // row, text from the left column
+    };
+    const Case cases[] = {
+        {"no inside", 2, 5, 4, 7, {{2, "\xDA\xBF"}, {3, "\xB3\xB3"}, {4, "\xC0\xD9"}}},
+        {"no middle lines", 2, 5, 3, 9, {{2, "\xDA\xC4\xC4\xBF"}, {3, "\xC0\xC4\xC4\xD9"}}},
+        {"bottom over top", 2, 5, 2, 9, {{2, "\xC0\xC4\xC4\xD9"}, {3, "    "}}},
+        {"bottom above top", 6, 5, 3, 9, {{6, "\xDA\xC4\xC4\xBF"}, {3, "\xC0\xC4\xC4\xD9"}, {4, "    "}}},
+    };
+    for (const auto& c : cases) {
+        m.cls();
+        screenlib::BOX(m, 0, 0, 1, c.top, c.left, c.bottom, c.right, 7, 0, 1);
+        for (const auto& [r, text] : c.rows) EXPECT_EQ(textAt(m.screen(), r, c.left, 4).substr(0, text.size()), text) << c.name;
+    }
+}
+
+TEST_F(BoxTest, BottomRow24ScrollsTheWindowUp) {
+    m.screenPages(1, 1);
+    m.locate(25, 1);
+    m.print("row 25 stays");
+    screenlib::BOX(m, 1, 1, 0, 2, 2, 24, 77, 12, 1, 2);
+    EXPECT_EQ(static_cast<unsigned char>(m.screen().cell(1, 2).ch), 0xC9);
+    EXPECT_EQ(static_cast<unsigned char>(m.screen().cell(23, 2).ch), 0xC8);
+    EXPECT_EQ(static_cast<unsigned char>(m.screen().cell(1, 76).ch), 0xBB);
+    EXPECT_EQ(rowTrim(m.screen(), 24), "");
+    EXPECT_EQ(m.screen().cell(24, 1).bg(), 1);
+    EXPECT_EQ(rowTrim(m.screen(), 25), "row 25 stays");
+    EXPECT_EQ(m.screen().row(), 24);
+}
+
+TEST_F(BoxTest, ClearFlagZeroClearsInTheColoursBeforeTheCall) {
+    m.color(7, 4);
+    m.locate(20, 1);
+    m.print("gone");
+    screenlib::BOX(m, 0, 0, 0, 2, 2, 5, 10, 14, 1, 1);
+    EXPECT_EQ(rowTrim(m.screen(), 20), "");
+    EXPECT_EQ(m.screen().cell(20, 1).bg(), 4) << "outside the window keeps the earlier background";
+    EXPECT_EQ(m.screen().cell(3, 5).bg(), 1);
+}
+
+TEST_F(BoxTest, OtherStyleKeepsLastCharactersAndTakesTheBackgroundAsFrameColour) {
+    screenlib::BOX(m, 0, 0, 0, 2, 2, 5, 10, 14, 1, 2);  // loads the double line
+    std::int16_t a = 0, v = 0, c = 1, t = 10, l = 2, b = 13, r = 10, frame = 14, bg = 9, style = 0;
+    screenlib::BOX(m, a, v, c, t, l, b, r, frame, bg, style);
+    EXPECT_EQ(frame, 9) << "the caller's frame colour becomes the background";
+    const auto& corner = m.screen().cell(10, 2);
+    EXPECT_EQ(static_cast<unsigned char>(corner.ch), 0xC9);
+    EXPECT_EQ(corner.fg(), 9) << "the frame shows the background number itself";
+    EXPECT_EQ(corner.bg(), 1) << "the cells show the background less 8";
+}
+
+TEST_F(BoxTest, NegativeInnerWidthRaisesFiveAfterTheEarlySteps) {
+    m.locate(5, 5);
+    m.print("kept");
+    screenlib::BOX(m, 2, 2, 1, 5, 10, 8, 11, 13, 3, 1);
+    ASSERT_EQ(errors, std::vector<int>{5});
+    EXPECT_EQ(m.screen().activePage(), 2);
+    EXPECT_EQ(m.screen().visiblePage(), 2);
+    EXPECT_EQ(m.screen().foreground(), 13);
+    EXPECT_EQ(m.screen().background(), 3);
+    EXPECT_EQ(rowTrim(m.screen(), 5), "") << "nothing of the frame is drawn on the new page";
+}
+
+TEST_F(BoxTest, ActivePageOtherThanVisibleDrawsOutOfSight) {
+    screenlib::BOX(m, 3, 0, 1, 2, 2, 5, 10, 14, 1, 1);
+    EXPECT_EQ(rowTrim(m.screen(), 2), "");
+    EXPECT_EQ(static_cast<unsigned char>(m.screen().cellOn(3, 2, 2).ch), 0xDA);
+}

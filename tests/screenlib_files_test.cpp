@@ -1,0 +1,140 @@
+// Files by number, paths, wildcards and their error numbers.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "screenlib/dospath.h"
+#include "screenlib/files.h"
+#include "support/test_support.h"
+
+using screenlib::FileMode;
+using screenlib::FileTable;
+using screenlib::HostError;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+template <typename F>
+int errorOf(F&& f) {
+    try {
+        f();
+    } catch (const HostError& e) {
+        return e.number;
+    }
+    return 0;
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    testsupport::ScratchDir dir;
+    FileTable t;
+};
+}  // namespace
+
+TEST_F(FilesTest, LineReadingRules) {
+    writeFile(dir / "in.txt", std::string("one\r\ntwo\nstill two\r\r\nn\0ul\r\nlast", 31));
+    t.open(1, "in.txt", FileMode::Input);
+    EXPECT_EQ(t.readLine(1), "one");
+    EXPECT_EQ(t.readLine(1), "two\nstill two") << "a line feed alone stays in the line";
+    EXPECT_EQ(t.readLine(1), "") << "a carriage return with its line feed ends an empty line";
+    EXPECT_EQ(t.readLine(1), "nul") << "character 0 is dropped";
+    EXPECT_FALSE(t.eof(1));
+    EXPECT_EQ(t.readLine(1), "last") << "the end of the file ends the last line";
+    EXPECT_TRUE(t.eof(1));
+    EXPECT_EQ(errorOf([&] { t.readLine(1); }), 62);
+}
+
+TEST_F(FilesTest, WritingAppendingAndReplacing) {
+    t.open(2, "out.txt", FileMode::Output);
+    t.write(2, "a");
+    t.write(2, "b", false);
+    t.close(2);
+    EXPECT_EQ(readFile(dir / "out.txt"), "a\r\nb");
+    t.open(2, "OUT.TXT", FileMode::Append);  // found without regard to case
+    t.write(2, "c");
+    t.close(2);
+    EXPECT_EQ(readFile(dir / "out.txt"), "a\r\nbc\r\n");
+    t.open(2, "out.txt", FileMode::Output);
+    t.close(2);
+    EXPECT_EQ(readFile(dir / "out.txt"), "");
+    t.close(9);  // closing a number that is not open is no error
+}
+
+TEST_F(FilesTest, AtomicOutputReplacesOnlyAtClose) {
+    writeFile(dir / "postrak.set", "old");
+    t.open(1, "postrak.set", FileMode::OutputAtomic);
+    t.write(1, "new");
+    EXPECT_EQ(readFile(dir / "postrak.set"), "old");
+    t.close(1);
+    EXPECT_EQ(readFile(dir / "postrak.set"), "new\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "postrak.set.new~"));
+}
+
+TEST_F(FilesTest, ErrorNumbers) {
+    std::filesystem::create_directory(dir / "sub");
+    writeFile(dir / "ro.txt", "x");
+    ::chmod((dir / "ro.txt").c_str(), 0444);
+    struct Case {
+        const char* name;
+        std::function<void()> op;
+        int number;
+    };
+    const bool root = ::geteuid() == 0;
+    std::vector<Case> cases = {
+        {"missing file for reading", [&] { t.open(1, "nope.txt", FileMode::Input); }, 53},
+        {"missing directory", [&] { t.open(1, "nodir\\x.txt", FileMode::Output); }, 76},
+        {"missing directory for reading", [&] { t.open(1, "nodir\\x.txt", FileMode::Input); }, 76},
+        {"unmapped drive", [&] { t.open(1, "Q:X.TXT", FileMode::Input); }, 76},
+        {"empty name", [&] { t.open(1, "", FileMode::Output); }, 52},
+        {"a directory", [&] { t.open(1, "sub", FileMode::Input); }, 75},
+        {"not open", [&] { t.readLine(7); }, 52},
+        {"make existing directory", [] { screenlib::fs::makeDir("sub"); }, 75},
+        {"make in missing directory", [] { screenlib::fs::makeDir("a\\b"); }, 76},
+        {"remove missing directory", [] { screenlib::fs::removeDir("nope"); }, 76},
+        {"delete nothing", [] { screenlib::fs::kill("*.zzz"); }, 53},
+        {"delete missing file", [] { screenlib::fs::kill("nope.txt"); }, 53},
+    };
+    if (!root) cases.push_back({"read-only file", [&] { t.open(1, "ro.txt", FileMode::Output); }, 75});
+    for (auto& c : cases) {
+        EXPECT_EQ(errorOf(c.op), c.number) << c.name;
+        t.closeAll();
+    }
+    writeFile(dir / "sub" / "f", "x");
+    EXPECT_EQ(errorOf([] { screenlib::fs::removeDir("sub"); }), 75) << "not empty";
+}
+
+TEST_F(FilesTest, DriveLettersBackslashesAndCase) {
+    std::filesystem::create_directories(dir / "floppy" / "Msgs");
+    writeFile(dir / "floppy" / "Msgs" / "A4-in.txt", "x");
+    ::setenv("DOS_DRIVE_A", (dir / "floppy").c_str(), 1);
+    EXPECT_EQ(screenlib::dospath::resolve("a:\\MSGS\\A4-IN.TXT"), (dir / "floppy" / "Msgs" / "A4-in.txt").string());
+    EXPECT_EQ(screenlib::dospath::resolve("A:msgs\\a4-in.txt  "), (dir / "floppy" / "Msgs" / "A4-in.txt").string());
+    EXPECT_EQ(screenlib::dospath::resolve("ptrktemp\\NEW.TXT"), "ptrktemp/NEW.TXT");
+    ::unsetenv("DOS_DRIVE_A");
+    EXPECT_EQ(errorOf([] { screenlib::dospath::resolve("A:X"); }), 76);
+}
+
+TEST_F(FilesTest, WildcardDeleteMatchesWithinOneNameWithoutCase) {
+    for (const char* n : {"a.lnh", "B.LNH", "c.txt", "noext"}) writeFile(dir / n, "x");
+    screenlib::fs::kill("*.LnH");
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.lnh"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "B.LNH"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "c.txt"));
+    screenlib::fs::kill("*.*");
+    EXPECT_FALSE(std::filesystem::exists(dir / "noext")) << "*.* matches names without a dot";
+    EXPECT_TRUE(screenlib::dospath::wildMatch("92??15.*", "921015.LNH"));
+    EXPECT_FALSE(screenlib::dospath::wildMatch("*.LNH", "x.LNHX"));
+}
+
+TEST_F(FilesTest, SettingsItems) {
+    writeFile(dir / "items.txt", " 14 ,\"  a,b \" junk,plain text  ,\"\"\r\n-3,\"x\"");
+    t.open(1, "items.txt", FileMode::Input);
+    EXPECT_EQ(t.readItemNumber(1), 14);
+    EXPECT_EQ(t.readItemString(1), "  a,b ");
+    EXPECT_EQ(t.readItemString(1), "plain text");
+    EXPECT_EQ(t.readItemString(1), "");
+    EXPECT_EQ(t.readItemNumber(1), -3) << "a line end separates items like a comma";
+    EXPECT_EQ(t.readItemString(1), "x");
+    EXPECT_EQ(errorOf([&] { t.readItemString(1); }), 62);
+}

@@ -1,0 +1,70 @@
+// Keys, pauses and the prompted line input.
+#include "support/test_support.h"
+
+using testsupport::rowTrim;
+
+namespace {
+class KeyboardTest : public testsupport::MachineTest {};
+}  // namespace
+
+TEST_F(KeyboardTest, PauseEndsAtAKeyPressedDuringItAndLeavesIt) {
+    keys.elapse(0.5).type("q");
+    m.pause(2);
+    EXPECT_DOUBLE_EQ(keys.now(), 0.5);
+    EXPECT_EQ(m.inkey(), "q");
+}
+
+TEST_F(KeyboardTest, PauseRunsOutWithoutAKey) {
+    keys.elapse(5);
+    m.pause(2);
+    EXPECT_DOUBLE_EQ(keys.now(), 2);
+    EXPECT_EQ(m.inkey(), "");
+}
+
+TEST_F(KeyboardTest, KeysAlreadyWaitingDoNotEndAPause) {
+    keys.preload("a");
+    keys.elapse(3);
+    m.pause(2);
+    EXPECT_DOUBLE_EQ(keys.now(), 2);
+    EXPECT_EQ(m.inkey(), "a");
+}
+
+TEST_F(KeyboardTest, FunctionKeysAreZeroAndScanCode) {
+    keys.scan(59).type("x");
+    EXPECT_EQ(m.getKey(), std::string("\0;", 2));
+    EXPECT_EQ(m.getKey(), "x");
+}
+
+TEST_F(KeyboardTest, LineInputAnswers) {
+    struct Case {
+        const char* typed;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"  921015.LNH  \r", "921015.LNH"},
+        {"\r", ""},
+        {"   \r", ""},
+        {"\" a,b \" rest\r", " a,b "},
+        {"abx\bc\r", "abc"},
+        {"\b\bab\r", "ab"},
+    };
+    for (const auto& c : cases) {
+        keys.type(c.typed);
+        EXPECT_EQ(m.input("Q"), c.answer) << c.typed;
+    }
+}
+
+TEST_F(KeyboardTest, LineInputShowsPromptAndRedoesAnAnswerWithAComma) {
+    m.locate(15, 7);
+    keys.type("a,b\r").type("ok\r");
+    EXPECT_EQ(m.input("Name"), "ok");
+    EXPECT_EQ(rowTrim(m.screen(), 15), "      Name? a,b");
+    EXPECT_EQ(rowTrim(m.screen(), 16), "Redo from start");
+    EXPECT_EQ(rowTrim(m.screen(), 17), "Name? ok");
+    EXPECT_EQ(m.screen().row(), 18);
+}
+
+TEST_F(KeyboardTest, LineInputTakesAtMost255Characters) {
+    keys.type(std::string(300, 'x') + "\r");
+    EXPECT_EQ(m.input("").size(), 255u);
+}

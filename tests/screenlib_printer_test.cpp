@@ -1,0 +1,43 @@
+// The printer: DOS_LPT1, the line ends after every 80 printable characters.
+#include <cstdlib>
+
+#include "support/test_support.h"
+
+using testsupport::readFile;
+
+namespace {
+class PrinterTest : public testsupport::MachineTest {
+protected:
+    PrinterTest() {
+        ::setenv("DOS_LPT1", (scratch / "lpt1.out").c_str(), 1);
+        m.setErrorHandler([this](int n) { errors.push_back(n); });
+    }
+    ~PrinterTest() override { ::unsetenv("DOS_LPT1"); }
+    std::vector<int> errors;
+};
+}  // namespace
+
+TEST_F(PrinterTest, LinesGetCarriageReturnAndLineFeedAndBreakAfter80Printables) {
+    m.lprint("short");
+    m.lprint(std::string(80, 'a'));
+    m.lprint(std::string(85, 'b'));
+    m.lprint("\x0c");
+    m.lprint("x\ty");  // a tab is no printable character
+    m.printerEndJob();
+    EXPECT_EQ(readFile(scratch / "lpt1.out"), "short\r\n" + std::string(80, 'a') + "\r\n\r\n" + std::string(80, 'b') +
+                                                  "\r\nbbbbb\r\n\x0c\r\nx\ty\r\n");
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PrinterTest, OutputIsAppended) {
+    testsupport::writeFile(scratch / "lpt1.out", "before\r\n");
+    m.lprint("after");
+    m.printerEndJob();
+    EXPECT_EQ(readFile(scratch / "lpt1.out"), "before\r\nafter\r\n");
+}
+
+TEST_F(PrinterTest, MissingDeviceIsDeviceUnavailable) {
+    ::setenv("DOS_LPT1", (scratch / "no" / "such" / "device").c_str(), 1);
+    m.lprint("x");
+    EXPECT_EQ(errors, std::vector<int>{68});
+}
