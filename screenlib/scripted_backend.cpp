@@ -22,6 +22,11 @@ ScriptedBackend& ScriptedBackend::scan(int code) {
     return key(k);
 }
 
+ScriptedBackend& ScriptedBackend::child(std::string_view text) {
+    for (char c : text) script_.emplace_back(ChildKey{Key(1, c)});
+    return *this;
+}
+
 ScriptedBackend& ScriptedBackend::elapse(double seconds) {
     script_.emplace_back(Elapse{seconds});
     return *this;
@@ -53,7 +58,8 @@ bool ScriptedBackend::wait(double seconds, int extraFd) {
     if (extraFd >= 0) {
         // A child program is running: let it write before typing at it.
         pollfd p{extraFd, POLLIN, 0};
-        int grace = script_.empty() ? 10000 : 300;
+        int grace = 10000;
+        if (!script_.empty()) grace = std::holds_alternative<ChildKey>(script_.front()) ? 100 : 1000;
         if (::poll(&p, 1, grace) > 0) return true;
         if (script_.empty()) throw ScriptEnd{};
     } else {
@@ -65,6 +71,11 @@ bool ScriptedBackend::wait(double seconds, int extraFd) {
         return false;
     }
     Item& item = script_.front();
+    if (auto* ck = std::get_if<ChildKey>(&item)) {
+        arrived_.push_back(std::move(ck->key));
+        script_.pop_front();
+        return false;
+    }
     if (auto* k = std::get_if<Key>(&item)) {
         arrived_.push_back(std::move(*k));
         script_.pop_front();

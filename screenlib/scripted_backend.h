@@ -29,6 +29,11 @@ public:
     ScriptedBackend& enter() { return key(std::string(1, '\r')); }
     // `seconds` pass without a key.
     ScriptedBackend& elapse(double seconds);
+    // Keys typed at a child program run by the command interpreter: each is
+    // typed once the child has been quiet for a moment, never at the program.
+    // (Ordinary keys reach a running child too, but only after a longer quiet,
+    // so that keys meant for after the child are not taken by it.)
+    ScriptedBackend& child(std::string_view text);
     // Keys already in the buffer before the program's next read.
     void preload(const Key& k) { arrived_.push_back(k); }
 
@@ -50,7 +55,10 @@ private:
     struct Elapse {
         double seconds;
     };
-    using Item = std::variant<Key, Elapse>;
+    struct ChildKey {
+        Key key;
+    };
+    using Item = std::variant<Key, Elapse, ChildKey>;
     std::deque<Item> script_;
     std::deque<Key> arrived_;
     std::vector<Page> frames_;
