@@ -116,6 +116,10 @@ void Screen::putChar(std::uint8_t ch) {
         return;
     default: break;
     }
+    drawChar(ch);
+}
+
+void Screen::drawChar(std::uint8_t ch) {
     if (wrapPending_) newLine();
     act()[row_ - 1][col_ - 1] = Cell{ch, currentAttr()};
     ++generation_;
@@ -128,6 +132,31 @@ void Screen::putChar(std::uint8_t ch) {
 void Screen::print(std::string_view text, bool lineEndAfter) {
     for (char c : text) putChar(static_cast<std::uint8_t>(c));
     if (lineEndAfter) newLine();
+}
+
+void Screen::teletype(std::string_view bytes) {
+    for (char c : bytes) {
+        auto ch = static_cast<std::uint8_t>(c);
+        switch (ch) {
+        case 7:
+        case 8:
+        case 9: putChar(ch); continue;
+        case 13:
+            col_ = 1;
+            wrapPending_ = false;
+            continue;
+        case 10:
+            wrapPending_ = false;
+            if (row_ >= kScrollRows) {
+                scrollUp();
+                row_ = kScrollRows;
+            } else {
+                ++row_;
+            }
+            continue;
+        default: drawChar(ch); continue;
+        }
+    }
 }
 
 std::string Screen::formatNumber(double value) {

@@ -54,6 +54,11 @@ public:
     // Writes text at the cursor, control characters acting; then a line end if asked.
     void print(std::string_view text, bool lineEnd = false);
     void lineEnd();
+    // Writes bytes as a teletype does (a child program's output): 13 to column
+    // 1, 10 one row down in the same column (scrolling rows 1-24 from rows 24
+    // and 25), 8 back one column, 7 the bell, 9 to the next tab stop; every
+    // other byte is shown as its character.
+    void teletype(std::string_view bytes);
     // The number format: a blank or "-", the digits, one blank.
     void printNumber(double value, bool lineEnd = false);
     static std::string formatNumber(double value);
@@ -71,6 +76,7 @@ public:
 
 private:
     void putChar(std::uint8_t ch);
+    void drawChar(std::uint8_t ch);  // shows one character at the cursor and moves on
     void newLine();
     void scrollUp();
     Page& act() { return pages_[active_]; }

@@ -1,0 +1,281 @@
+// The command interpreter run as a program: built-ins, program look-up, batch files.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+extern char** environ;
+
+namespace fsys = std::filesystem;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string output;  // standard output and standard error together
+};
+
+// batchsh /C line, with `input` on its standard input.
+Result batchsh(const std::string& line, const std::string& input = "") {
+    std::string exe = (testsupport::toolsDir() / "batchsh").string();
+    int outPipe[2], inPipe[2];
+    EXPECT_EQ(::pipe(outPipe), 0);
+    EXPECT_EQ(::pipe(inPipe), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, inPipe[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, outPipe[1], 2);
+    posix_spawn_file_actions_addclose(&fa, inPipe[1]);
+    posix_spawn_file_actions_addclose(&fa, outPipe[0]);
+    std::vector<char*> argv{exe.data(), const_cast<char*>("/C"), const_cast<char*>(line.c_str()), nullptr};
+    pid_t pid;
+    int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(inPipe[0]);
+    ::close(outPipe[1]);
+    EXPECT_EQ(rc, 0);
+    if (!input.empty()) {
+        EXPECT_EQ(::write(inPipe[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    }
+    ::close(inPipe[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(outPipe[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    ::close(outPipe[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+void makeExecutable(const fsys::path& p, const std::string& text) {
+    writeFile(p, text);
+    fsys::permissions(p, fsys::perms::owner_all);
+}
+
+// Drive C is a scratch directory holding WORK (the current directory), BW and TOOLS;
+// TOOLS\args prints each argument it gets in brackets.
+class BatchshTest : public ::testing::Test {
+protected:
+    BatchshTest() {
+        fsys::create_directories(c / "WORK");
+        fsys::create_directories(c / "BW");
+        fsys::create_directories(c / "TOOLS");
+        ::setenv("DOS_DRIVE_C", c.c_str(), 1);
+        fsys::current_path(c / "WORK");
+        makeExecutable(c / "TOOLS" / "args", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n");
+    }
+    ~BatchshTest() override { ::unsetenv("DOS_DRIVE_C"); }
+
+    testsupport::ScratchDir scratch;
+    fsys::path c = scratch / "c";
+};
+
+TEST_F(BatchshTest, RenameBatchCopiesThenDeletes) {
+    writeFile(c / "BW" / "SAVED.TXT", "message text\r\n");
+    fsys::last_write_time(c / "BW" / "SAVED.TXT", fsys::file_time_type::clock::now() - std::chrono::hours(48));
+    auto before = fsys::last_write_time(c / "BW" / "SAVED.TXT");
+    writeFile(c / "WORK" / "zipzip.bat", "copy C:\\BW\\SAVED.TXT C:\\WORK\\921015.LNH\r\ndel C:\\BW\\SAVED.TXT\r\n");
+
+    Result r = batchsh("C:\\WORK\\zipzip");
+
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output,
+              "C:\\WORK>copy C:\\BW\\SAVED.TXT C:\\WORK\\921015.LNH\n"
+              "        1 file(s) copied\n"
+              "C:\\WORK>del C:\\BW\\SAVED.TXT\n");
+    EXPECT_EQ(readFile(c / "WORK" / "921015.LNH"), "message text\r\n");
+    EXPECT_FALSE(fsys::exists(c / "BW" / "SAVED.TXT"));
+    // The copy keeps the source's date, which the archiver's update relies on.
+    EXPECT_EQ(fsys::last_write_time(c / "WORK" / "921015.LNH"), before);
+}
+
+TEST_F(BatchshTest, FailedCopyEndsTheBatchSoTheSourceStays) {
+    struct Case {
+        const char* name;
+        const char* copyLine;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"destination directory missing", "copy C:\\BW\\SAVED.TXT C:\\NOWORK\\921015.LNH",
+         "Path not found - C:\\NOWORK\\921015.LNH"},
+        {"copy onto itself", "copy C:\\BW\\SAVED.TXT c:\\bw\\saved.txt", "File cannot be copied onto itself"},
+        {"source missing", "copy C:\\BW\\OTHER.TXT C:\\WORK\\921015.LNH", "File not found - C:\\BW\\OTHER.TXT"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        writeFile(c / "BW" / "SAVED.TXT", "keep me");
+        writeFile(c / "WORK" / "zipzip.bat", std::string(k.copyLine) + "\r\ndel C:\\BW\\SAVED.TXT\r\n");
+        Result r = batchsh("C:\\WORK\\zipzip");
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.output.find(k.message), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("        0 file(s) copied"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("del "), std::string::npos) << r.output;
+        EXPECT_EQ(readFile(c / "BW" / "SAVED.TXT"), "keep me");
+        EXPECT_FALSE(fsys::exists(c / "NOWORK"));
+    }
+}
+
+TEST_F(BatchshTest, CopyIntoADirectoryOrADrive) {
+    writeFile(c / "BW" / "Saved.txt", "abc");
+    fsys::create_directories(scratch / "floppy");
+    ::setenv("DOS_DRIVE_A", (scratch / "floppy").c_str(), 1);
+
+    EXPECT_EQ(batchsh("copy c:\\bw\\SAVED.TXT C:\\TOOLS").status, 0);
+    EXPECT_EQ(readFile(c / "TOOLS" / "Saved.txt"), "abc");
+    EXPECT_EQ(batchsh("COPY C:\\BW\\saved.txt a:").status, 0);
+    EXPECT_EQ(readFile(scratch / "floppy" / "Saved.txt"), "abc");
+    Result r = batchsh("copy C:\\BW\\*.TXT C:\\WORK\\");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("        1 file(s) copied"), std::string::npos) << r.output;
+    EXPECT_EQ(readFile(c / "WORK" / "Saved.txt"), "abc");
+    ::unsetenv("DOS_DRIVE_A");
+}
+
+TEST_F(BatchshTest, DelWithWildcards) {
+    writeFile(c / "WORK" / "a.lnh", "1");
+    writeFile(c / "WORK" / "B.LNH", "2");
+    writeFile(c / "WORK" / "c.txt", "3");
+
+    EXPECT_EQ(batchsh("del C:\\WORK\\*.LnH").status, 0);
+    EXPECT_FALSE(fsys::exists(c / "WORK" / "a.lnh"));
+    EXPECT_FALSE(fsys::exists(c / "WORK" / "B.LNH"));
+    EXPECT_TRUE(fsys::exists(c / "WORK" / "c.txt"));
+
+    Result r = batchsh("del *.lnh");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("File not found"), std::string::npos) << r.output;
+}
+
+TEST_F(BatchshTest, CdPrintsAndChangesTheDirectory) {
+    EXPECT_EQ(batchsh("cd").output, "C:\\WORK\n");
+    fsys::create_directories(c / "WORK" / "Sub");
+    writeFile(c / "WORK" / "go.bat", "cd sub\r\ncd\r\ncd..\r\ncd\r\ncd\\\r\ncd\r\ncd \\tools\r\ncd\r\ncd nowhere\r\n");
+    Result r = batchsh("go");
+    EXPECT_EQ(r.output,
+              "C:\\WORK>cd sub\nC:\\WORK\\Sub>cd\nC:\\WORK\\Sub\n"
+              "C:\\WORK\\Sub>cd..\nC:\\WORK>cd\nC:\\WORK\n"
+              "C:\\WORK>cd\\\nC:\\>cd\nC:\\\n"
+              "C:\\>cd \\tools\nC:\\TOOLS>cd\nC:\\TOOLS\n"
+              "C:\\TOOLS>cd nowhere\nInvalid directory\n");
+    EXPECT_NE(r.status, 0);
+}
+
+TEST_F(BatchshTest, CdBackslashOutsideEveryDriveGoesToTheHostRoot) {
+    ::unsetenv("DOS_DRIVE_C");
+    writeFile(c / "WORK" / "root.bat", "cd\\\r\ncd\r\n");
+    Result r = batchsh("root.bat");
+    EXPECT_NE(r.output.find(">cd\n/\n"), std::string::npos) << r.output;
+}
+
+TEST_F(BatchshTest, DirListsNamesAndSizes) {
+    writeFile(c / "BW" / "SAVED.ZIP", std::string(1234, 'z'));
+    writeFile(c / "BW" / "notes.txt", "12345");
+    fsys::create_directories(c / "BW" / "old");
+
+    Result all = batchsh("dir C:\\BW");
+    EXPECT_EQ(all.status, 0);
+    EXPECT_NE(all.output.find(" Directory of C:\\BW\n"), std::string::npos) << all.output;
+    EXPECT_NE(all.output.find("SAVED.ZIP                     1,234  "), std::string::npos) << all.output;
+    EXPECT_NE(all.output.find("notes.txt                         5  "), std::string::npos) << all.output;
+    EXPECT_NE(all.output.find("old                  <DIR>"), std::string::npos) << all.output;
+    EXPECT_NE(all.output.find("        2 file(s)          1,239 bytes"), std::string::npos) << all.output;
+    EXPECT_NE(all.output.find("bytes free"), std::string::npos) << all.output;
+
+    Result drive = batchsh("dir c:");
+    EXPECT_NE(drive.output.find(" Directory of C:\\\n"), std::string::npos) << drive.output;
+    EXPECT_NE(drive.output.find("BW                   <DIR>"), std::string::npos) << drive.output;
+
+    Result some = batchsh("DIR c:\\bw\\*.zip");
+    EXPECT_NE(some.output.find("SAVED.ZIP"), std::string::npos) << some.output;
+    EXPECT_EQ(some.output.find("notes.txt"), std::string::npos) << some.output;
+
+    Result none = batchsh("dir C:\\BW\\*.LNH");
+    EXPECT_NE(none.status, 0);
+    EXPECT_NE(none.output.find("File not found"), std::string::npos) << none.output;
+}
+
+TEST_F(BatchshTest, PauseTakesOneKey) {
+    writeFile(c / "WORK" / "p.bat", "pause\r\necho after\r\n");
+    Result r = batchsh("p", "x");
+    EXPECT_EQ(r.output, "C:\\WORK>pause\nPress any key to continue . . .\nC:\\WORK>echo after\nafter\n");
+}
+
+TEST_F(BatchshTest, ProgramLookUp) {
+    makeExecutable(c / "TOOLS" / "pkunzip", "#!/bin/sh\necho unpacking \"$@\"\n");
+    writeFile(c / "TOOLS" / "Hello.Bat", "echo from the batch\r\n");
+    makeExecutable(c / "TOOLS" / "hello", "#!/bin/sh\necho from the program\n");
+    makeExecutable(c / "TOOLS" / "RUN.EXE", "#!/bin/sh\necho from run.exe\n");
+    struct Case {
+        const char* line;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"C:\\TOOLS\\pkunzip A:MSGS.ZIP ptrktemp\\  921015.LNH -o ", "unpacking A:MSGS.ZIP ptrktemp\\ 921015.LNH -o\n"},
+        {"c:\\tools\\PKUNZIP x", "unpacking x\n"},
+        {"C:\\TOOLS\\hello", "C:\\WORK>echo from the batch\nfrom the batch\n"},  // .BAT before the name as it stands
+        {"C:\\TOOLS\\HELLO.BAT", "C:\\WORK>echo from the batch\nfrom the batch\n"},
+        {"c:\\tools\\run", "from run.exe\n"},
+        {"C:\\TOOLS\\nothing", "Bad command or file name\n"},
+        {"C:\\TOOLS", "Bad command or file name\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        Result r = batchsh(k.line);
+        EXPECT_EQ(r.output, k.expected);
+        EXPECT_EQ(r.status != 0, std::string(k.expected) == "Bad command or file name\n");
+    }
+}
+
+TEST_F(BatchshTest, BatchLinesAreShownAfterThePrompt) {
+    writeFile(c / "WORK" / "show.bat",
+              "echo one\r\n@echo quiet\r\n\r\nrem nothing\r\necho off\r\necho hidden prompt\r\necho.\r\n"
+              "echo on\r\necho\r\n\x1a" "echo after the end\r\n");
+    Result r = batchsh("SHOW");
+    EXPECT_EQ(r.output,
+              "C:\\WORK>echo one\none\nquiet\nC:\\WORK>rem nothing\nC:\\WORK>echo off\n"
+              "hidden prompt\n\nC:\\WORK>echo\nECHO is on\n");
+}
+
+TEST_F(BatchshTest, ShellCharactersAreOnlyEverText) {
+    fsys::create_directories(c / "WORK" / "x");
+    writeFile(c / "WORK" / "x" / "keep", "k");
+    writeFile(c / "WORK" / "names.bat", "C:\\TOOLS\\args a;rm -rf x $(touch y) `touch y` |touch y >out\r\n");
+    const char* lines[] = {
+        "a;rm -rf x",
+        "$(touch y)",
+        "echo $(touch y); rm -rf x > out",
+        "copy $(touch y) a;rm",
+        "del a;rm -rf x",
+        "cd $(touch y)",
+        "dir `touch y`",
+        "names",
+    };
+    std::string namesOutput;
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        Result r = batchsh(line);
+        if (std::string(line) == "names") namesOutput = r.output;
+        if (std::string(line).rfind("echo", 0) == 0) {
+            EXPECT_EQ(r.output, "$(touch y); rm -rf x > out\n");
+        }
+    }
+    EXPECT_EQ(namesOutput,
+              "C:\\WORK>C:\\TOOLS\\args a;rm -rf x $(touch y) `touch y` |touch y >out\n"
+              "[a;rm]\n[-rf]\n[x]\n[$(touch]\n[y)]\n[`touch]\n[y`]\n[|touch]\n[y]\n[>out]\n");
+    EXPECT_EQ(readFile(c / "WORK" / "x" / "keep"), "k");
+    for (const char* made : {"y", "out", "y)", "a;rm"}) EXPECT_FALSE(fsys::exists(c / "WORK" / made)) << made;
+}
+
+}  // namespace

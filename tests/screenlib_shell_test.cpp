@@ -1,0 +1,138 @@
+// The command interpreter primitive: the child on a pseudo-terminal, its output
+// on the screen model, typed keys passed to it.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "screenlib/screen.h"
+#include "support/test_support.h"
+
+namespace fsys = std::filesystem;
+using testsupport::rowTrim;
+using testsupport::writeFile;
+
+namespace {
+
+class ShellTest : public testsupport::MachineTest {
+protected:
+    ShellTest() {
+        ::setenv("COMSPEC", (testsupport::toolsDir() / "batchsh").c_str(), 1);
+        ::setenv("DOS_DRIVE_C", scratch.path().c_str(), 1);
+        m.setErrorHandler([this](int n) { raised.push_back(n); });
+    }
+    ~ShellTest() override {
+        ::unsetenv("COMSPEC");
+        ::unsetenv("DOS_DRIVE_C");
+    }
+    void script(const std::string& name, const std::string& text) {
+        writeFile(scratch / name, text);
+        fsys::permissions(scratch / name, fsys::perms::owner_all);
+    }
+    std::string screenRow(int r) { return rowTrim(m.screen(), r); }
+
+    std::vector<int> raised;
+};
+
+TEST_F(ShellTest, BatchOutputAppearsAtTheCursorAndScrolls) {
+    std::string bat;
+    for (int i = 1; i <= 4; ++i) bat += "echo line " + std::to_string(i) + "\r\n";
+    writeFile(scratch / "work" / "zipq.bat", bat);
+    m.printLine("above");
+    m.locate(22, 1);
+
+    m.shell("C:\\WORK\\zipq");
+
+    // Eight lines from row 22 on, each ended: rows 1-24 scrolled up six times,
+    // row 25 untouched, the cursor on the fresh row 24.
+    EXPECT_TRUE(raised.empty());
+    EXPECT_EQ(screenRow(16), "C:\\>echo line 1");
+    EXPECT_EQ(screenRow(17), "line 1");
+    EXPECT_EQ(screenRow(22), "C:\\>echo line 4");
+    EXPECT_EQ(screenRow(23), "line 4");
+    EXPECT_EQ(screenRow(24), "");
+    EXPECT_EQ(screenRow(25), "");
+    EXPECT_EQ(m.screen().row(), 24);
+    EXPECT_EQ(m.screen().col(), 1);
+    for (int r = 1; r <= 15; ++r) EXPECT_EQ(screenRow(r), "") << r;
+}
+
+TEST_F(ShellTest, PauseInTheBatchTakesAScriptedKey) {
+    writeFile(scratch / "work" / "zipzip.bat", "echo before\r\nPause\r\necho after\r\n");
+    keys.child("x").type("q");
+
+    m.shell("C:\\WORK\\zipzip");
+
+    EXPECT_EQ(screenRow(1), "C:\\>echo before");
+    EXPECT_EQ(screenRow(2), "before");
+    EXPECT_EQ(screenRow(3), "C:\\>Pause");
+    EXPECT_EQ(screenRow(4), "Press any key to continue . . .");
+    EXPECT_EQ(screenRow(5), "C:\\>echo after");
+    EXPECT_EQ(screenRow(6), "after");
+    EXPECT_EQ(m.screen().row(), 7);
+    // The child took its key; the next one is the program's.
+    EXPECT_EQ(m.getKey(), "q");
+}
+
+TEST_F(ShellTest, TypedLineReachesTheChildAndWaitingKeysStay) {
+    script("ask", "#!/bin/sh\nprintf 'Comment: '\nread line\necho \"got <$line>\"\n");
+    keys.preload("w");
+    keys.child("ab").key(std::string(1, '\b')).child("c").enter();
+
+    m.shell("C:\\ask");
+
+    EXPECT_EQ(screenRow(1), "Comment: ac");
+    EXPECT_EQ(screenRow(2), "got <ac>");
+    EXPECT_EQ(m.inkey(), "w");
+    EXPECT_EQ(m.inkey(), "");
+}
+
+TEST_F(ShellTest, OutputIsDecodedAsOnATeletype) {
+    // Colour sequences are dropped, UTF-8 becomes PC characters even when a
+    // character is split between two writes, CR returns to column 1.
+    script("draw", "#!/bin/sh\n"
+                   "printf '\\033[1;31mred\\033[0m \\342'\nsleep 0.3\nprintf '\\224\\200 \\303\\251\\n'\n"
+                   "printf 'xxxxx\\rab\\bc\\n'\n"
+                   "printf '\\033]0;title\\007done\\n'\n");
+    m.shell("C:\\draw");
+
+    EXPECT_EQ(screenRow(1), "red \xC4 \x82");
+    EXPECT_EQ(screenRow(2), "acxxx");
+    EXPECT_EQ(screenRow(3), "done");
+}
+
+TEST_F(ShellTest, InterpreterThatCannotStartRaisesFive) {
+    ::setenv("COMSPEC", (scratch / "no-such-interpreter").c_str(), 1);
+    m.shell("echo hi");
+    EXPECT_EQ(raised, std::vector<int>{5});
+    EXPECT_EQ(screenRow(1), "");
+}
+
+TEST_F(ShellTest, WithoutComspecTheInterpreterBesideTheProgramRuns) {
+    // The test program is built in the same directory as batchsh.
+    ::unsetenv("COMSPEC");
+    m.shell("echo beside");
+    EXPECT_TRUE(raised.empty());
+    EXPECT_EQ(screenRow(1), "beside");
+}
+
+TEST(TeletypeTest, ControlBytesActAndOthersAreCharacters) {
+    screenlib::Screen s;
+    s.locate(1, 1);
+    s.teletype(std::string(80, 'a') + "\r\n");  // a full row then CR LF: one row down, not two
+    EXPECT_EQ(s.row(), 2);
+    EXPECT_EQ(s.col(), 1);
+    s.teletype("ab\ncd\x07");  // LF keeps the column
+    EXPECT_EQ(testsupport::rowTrim(s, 2), "ab");
+    EXPECT_EQ(testsupport::rowTrim(s, 3), "  cd");
+    EXPECT_EQ(s.takeBells(), 1);
+    s.locate(5, 1);
+    s.teletype("\x0c\x1e\x1f");  // form feed and cursor bytes are shown, not obeyed
+    EXPECT_EQ(testsupport::rowTrim(s, 5), "\x0c\x1e\x1f");
+    s.locate(25, 3);
+    s.teletype("z\n");  // a line feed on row 25 scrolls rows 1-24
+    EXPECT_EQ(s.row(), 24);
+    EXPECT_EQ(testsupport::rowTrim(s, 25), "  z");
+    EXPECT_EQ(testsupport::rowTrim(s, 4), "\x0c\x1e\x1f");
+}
+
+}  // namespace
