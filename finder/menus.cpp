@@ -1,11 +1,164 @@
 // The Input, Output and Documentation menus.
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+
+#include "finder/menu_screen.h"
 #include "finder/postrak.h"
+#include "screenlib/box.h"
+#include "screenlib/dospath.h"
+#include "screenlib/files.h"
+#include "screenlib/txtwrite.h"
 
 namespace finder {
 
-// Until these menus are built, their keys lead back to the restart point.
-Step Postrak::inputMenu() { return Step::Restart; }
-Step Postrak::outputMenu() { return Step::Restart; }
-Step Postrak::documentationMenu() { return Step::Restart; }
+using menu::put;
+using menu::refuse;
+
+namespace {
+
+// The inquiry-file script named on the warning: "find1_21" for a database
+// name ending in "1) ", "find1_20" for any other.
+std::string inquiryScript(const std::string& dbName) {
+    const bool one = dbName.size() >= 3 && dbName.compare(dbName.size() - 3, 3, "1) ") == 0;
+    return one ? "find1_21" : "find1_20";
+}
+
+// Whether the document file can be opened for the listing.
+bool documentReadable(const std::string& path) {
+    if (!screenlib::fs::fileExists(path)) return false;
+    try {
+        return ::access(screenlib::dospath::resolve(path).c_str(), R_OK) == 0;
+    } catch (const screenlib::HostError&) {
+        return false;
+    }
+}
+
+// Where the document file comes from, for the report of a missing one.
+std::string installedDocument() {
+    constexpr std::string_view kExample = "/postrak.set.example";
+    const std::string example = exampleSettingsPath();
+    if (example.ends_with(kExample)) return example.substr(0, example.size() - kExample.size()) + "/postrak.doc";
+    return "share/postrak/postrak.doc where the programs are installed";
+}
+
+}  // namespace
+
+Step Postrak::inputMenu() {
+    menu::draw(m, s, 8, 8, 15, 70, 9, 30, "Input Menu",
+               {{11, 10, "Press K ", "For input on keyboard."},
+                {13, 10, "Press F ", "For input of desired messages as a disk file."}});
+    key = m.getKey();
+    if (key == "\x1b") return Step::Restart;
+    if (key == "K" || key == "k") {
+        s.INMODE = 1;
+        return Step::SettingsSave;
+    }
+    if (key != "F" && key != "f") {
+        refuse(m, s, 14, 10, "Must press  K or F.  Try again.");
+        return Step::InputMenu;
+    }
+    s.INMODE = 2;
+
+    // The inquiry-file warning, over the bottom of the Input menu.
+    screenlib::BOX(m, 1, 1, 1, 15, 13, 23, 73, s.ALARMCOLOR, s.BGCOLOR, 1);
+    put(m, 16, 16, s.ALARMCOLOR, "Warning:");
+    put(m, 17, 16, s.FGCOLOR, "Inquiry will be from a disk file. Alpha 4 should");
+    put(m, 18, 16, s.FGCOLOR, "be run first using Alt-F4 and the ");
+    m.color(s.HICOLOR);
+    m.print(inquiryScript(s.DBNAME));
+    m.color(s.FGCOLOR);
+    m.print(" script");
+    put(m, 19, 16, s.FGCOLOR, "command to set up this file. See documentation ");
+    put(m, 20, 16, s.FGCOLOR, "for further instructions.");
+    put(m, 21, 16, s.HICOLOR, "Press X to exit (to build inquiry file.) or any");
+    put(m, 22, 16, s.HICOLOR, "other key to return to main menu.");
+    key = m.getKey();
+    // X leaves without saving: the input source stored before stays.
+    if (key == "X" || key == "x") return Step::EndOfRun;
+    return Step::SettingsSave;
+}
+
+Step Postrak::outputMenu() {
+    menu::draw(m, s, 6, 8, 22, 73, 8, 26, "Output Menu",
+               {{10, 15, "Press S ", "For output on screen."},
+                {11, 15, "Press P", " For output on the printer."},
+                {12, 15, "Press D", " For output on disk."}});
+    key = m.getKey();
+    if (key == "\x1b") return Step::Restart;
+    if (key == "S" || key == "s") {
+        s.OUTMODE = 1;
+        return Step::SettingsSave;
+    }
+    if (key == "P" || key == "p") {
+        s.OUTMODE = 2;
+        return Step::SettingsSave;
+    }
+    if (key != "D" && key != "d") {
+        refuse(m, s, 20, 7, "Must press S, P or D. Try again:");
+        return Step::OutputMenu;
+    }
+    s.OUTMODE = 3;
+
+    // The disk-output questions. Every visit starts from the default name.
+    OUTPATH = s.WORKDIR + "\\outfile.txt";
+    put(m, 14, 10, s.FGCOLOR, "Name and path for output file must be specified.");
+    put(m, 15, 10, s.FGCOLOR, "(Default is OUTFILE.TXT in the " + s.WORKDIR + " directory)");
+    put(m, 16, 10, s.FGCOLOR, "Type new path or press Enter to use default.");
+    m.locate(17, 10);
+    m.color(s.HICOLOR);
+    const std::string answer = m.input("What is your choice");
+    m.color(s.FGCOLOR);
+    // The answer is always taken below the work directory.
+    if (!answer.empty()) OUTPATH = s.WORKDIR + "\\" + answer;
+    put(m, 18, 21, s.FGCOLOR, "Old " + OUTPATH + " will be ");
+    put(m, 19, 21, s.FGCOLOR, "deleted. Press y if OK.");
+    put(m, 20, 21, s.FGCOLOR, "Otherwise press any other key to append");
+    put(m, 21, 21, s.FGCOLOR, "output to existing " + OUTPATH);
+    m.lineEnd();  // a report of a file that cannot be made starts on the next row
+    key = m.getKey();
+    if (key == "y" || key == "Y") {
+        // Creates the file, or empties the one that is there.
+        m.open(3, OUTPATH, screenlib::FileMode::Output);
+        m.close(3);
+    }
+    return Step::SettingsSave;
+}
+
+Step Postrak::documentationMenu() {
+    menu::draw(m, s, 7, 8, 13, 70, 8, 27, "Documentation Menu",
+               {{10, 15, "Press S", " if you want documentation on screen."},
+                {11, 15, "Press P", " if you want documentation on printer."}});
+    key = m.getKey();
+    if (key == "\x1b") return Step::Restart;
+    std::string device;
+    if (key == "S" || key == "s")
+        device = "s";
+    else if (key == "P" || key == "p")
+        device = "p";
+    else {
+        refuse(m, s, 13, 10, "Must press S or P. Try again");
+        return Step::DocumentationMenu;
+    }
+
+    std::string path = s.WORKDIR + "\\postrak.doc";
+    if (!documentReadable(path)) {
+        // The file-not-found dialog of the error handler speaks of the archive
+        // search; a missing document file gets its own report.
+        screenlib::BOX(m, 1, 1, 1, 14, 6, 22, 76, s.ALARMCOLOR, s.BGCOLOR, 1);
+        put(m, 15, 9, s.ALARMCOLOR, "The document file cannot be read:");
+        put(m, 16, 9, s.HICOLOR, path);
+        put(m, 17, 9, s.FGCOLOR, "It is installed with the programs as");
+        put(m, 18, 9, s.HICOLOR, installedDocument());
+        put(m, 19, 9, s.FGCOLOR, "Copy it into the work directory of the settings.");
+        put(m, 21, 9, s.HICOLOR, "Press any key to return to main menu.");
+        key = m.getKey();
+        return Step::Restart;
+    }
+    float startRow = 1, column = 1;
+    screenlib::TXTWRITE(m, path, device, startRow, column);
+    return Step::Restart;
+}
 
 }  // namespace finder

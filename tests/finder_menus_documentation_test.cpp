@@ -1,0 +1,94 @@
+// The Documentation menu, the listing of the document file, and a missing one.
+#include <cstdlib>
+
+#include "finder_menus_fixture.h"
+
+using finder::settingsText;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+class DocumentationMenuTest : public menutest::MenuTest {
+protected:
+    // A work directory named relative to the scratch directory, short enough
+    // for the report's rows.
+    DocumentationMenuTest() {
+        settings.WORKDIR = "work";
+        writeSettings();
+    }
+    ~DocumentationMenuTest() override { ::unsetenv("DOS_LPT1"); }
+    void writeDocument(const std::string& text) { writeFile(scratch / "work" / "postrak.doc", text); }
+};
+}  // namespace
+
+TEST_F(DocumentationMenuTest, FrameCaptionAndKeyLinesOverTheMainMenu) {
+    keys.type("D");
+    ASSERT_FALSE(run());
+    const auto& s = shown();
+    const int hi = settings.HICOLOR, fg = settings.FGCOLOR;
+    expectMainMenuAround(s);
+    expectFrame(s, 7, 8, 13, 70, hi);
+    expectText(s, 8, 27, "Documentation Menu", hi);
+    expectText(s, 10, 15, "Press S", hi);
+    expectText(s, 10, 22, " if you want documentation on screen.", fg);
+    expectText(s, 11, 15, "Press P", hi);
+    expectText(s, 11, 22, " if you want documentation on printer.", fg);
+}
+
+TEST_F(DocumentationMenuTest, ScreenListingThenTheMainMenuReadsTheKeyOfTheLastWait) {
+    writeDocument("First line\r\n\f\r\nSecond line\r\n");
+    for (const char* s : {"S", "s"}) {
+        // The key that ends the listing acts in the main menu at once: D opens
+        // the Documentation menu again.
+        keys.type("D").type(s).type("d");
+        ASSERT_FALSE(run());
+        const auto& listed = frameWith("First line");
+        EXPECT_EQ(rowTrim(listed, 1), "");
+        EXPECT_EQ(rowTrim(listed, 2), "First line");
+        EXPECT_EQ(rowTrim(listed, 3), "Second line");
+        EXPECT_EQ(rowTrim(listed, 4), "");
+        EXPECT_EQ(cell(listed, 2, 1).fg(), settings.FGCOLOR) << "in the colours the menu left";
+        expectText(shown(), 8, 27, "Documentation Menu", settings.HICOLOR);
+        EXPECT_EQ(keys.findFrame("Must press"), -1);
+    }
+    keys.type("Ds").type("x");
+    EXPECT_TRUE(run()) << "X ends the program from the listing's last wait";
+    keys.type("Ds").type("q").elapse(3);
+    ASSERT_FALSE(run());
+    EXPECT_NE(keys.findFrame("Must press I,O,D,C, X or G. Try again."), -1);
+    EXPECT_EQ(stored(), settingsText(settings));
+}
+
+TEST_F(DocumentationMenuTest, PrinterListingSendsEveryLineFormFeedsIncluded) {
+    const auto lpt = scratch / "lpt1.out";
+    ::setenv("DOS_LPT1", lpt.c_str(), 1);
+    writeDocument("Page one\r\n\f\r\nPage two\r\n");
+    keys.type("DP").type("d");
+    ASSERT_FALSE(run());
+    EXPECT_EQ(readFile(lpt), "Page one\r\n\f\r\nPage two\r\n");
+    ASSERT_EQ(keys.waits(), 4u);
+    for (int r = 1; r <= 24; ++r) EXPECT_EQ(rowTrim(frame(2), r), "") << "the screen stays clear, row " << r;
+    expectText(shown(), 8, 27, "Documentation Menu", settings.HICOLOR);
+}
+
+TEST_F(DocumentationMenuTest, RefusedKeyShowsTheMessageOnTheBottomLine) {
+    keys.type("D\r").elapse(3);
+    ASSERT_FALSE(run());
+    expectText(frameWith("Must press S or P. Try again"), 13, 10, "Must press S or P. Try again", settings.ALARMCOLOR);
+    expectFrame(shown(), 7, 8, 13, 70, settings.HICOLOR);
+    EXPECT_EQ(text(shown(), 13, 10, 28), std::string(28, '\xC4')) << "the redrawn frame paints over it";
+}
+
+TEST_F(DocumentationMenuTest, MissingDocumentFileIsReportedByNameAndAKeyLeadsBack) {
+    for (const char* device : {"S", "P"}) {
+        keys.type("D").type(device).type("q");
+        ASSERT_FALSE(run());
+        const auto& report = frameWith("The document file cannot be read:");
+        expectFrame(report, 14, 6, 22, 76, settings.ALARMCOLOR);
+        expectText(report, 15, 9, "The document file cannot be read:", settings.ALARMCOLOR);
+        expectText(report, 16, 9, "work\\postrak.doc", settings.HICOLOR);
+        expectText(report, 21, 9, "Press any key to return to main menu.", settings.HICOLOR);
+        EXPECT_EQ(keys.findFrame("Must press I,O,D,C"), -1) << "the key is taken: no refusal in the main menu";
+        EXPECT_TRUE(sameMainMenu(shown(), frame(0)));
+    }
+}
