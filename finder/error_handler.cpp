@@ -1,10 +1,15 @@
 // The finder's one error handler, its two dialogs, and the end of run.
+#include <utility>
+
 #include "finder/postrak.h"
 
 namespace finder {
 
 void Postrak::errorHandler(int number) {
+    const bool inquiryFile = std::exchange(openingInquiryFile, false);
     if (number == screenlib::err::PathFileAccess) return;  // passed over: the step goes on
+    if (inquiryFile && (number == screenlib::err::FileNotFound || number == screenlib::err::PathNotFound))
+        inquiryFileMissing();
     if (number == screenlib::err::FileNotFound) fileNotFoundDialog();
     generalErrorDialog(number);
 }
@@ -22,6 +27,28 @@ void Postrak::fileNotFoundDialog() {
     if (key == "X" || key == "x") m.end();
     if (key == "Y" || key == "y") throw Goto{Step::InquiryDispatch};
     throw Goto{s.INMODE == 2 ? Step::EntryStep : Step::SearchStart};
+}
+
+// The inquiry file is made with the database before the run; without it the
+// run cannot begin, so the report leads back to the main menu.
+void Postrak::inquiryFileMissing() {
+    m.cls();
+    m.color(s.ALARMCOLOR);
+    m.locate(2, 3);
+    m.printLine("The inquiry file was not found:");
+    m.color(s.HICOLOR);
+    m.locate(3, 3);
+    m.printLine(inquiryPath());
+    m.color(s.FGCOLOR);
+    m.locate(5, 3);
+    m.printLine("Build it with the database before the run (see the documentation),");
+    m.locate(6, 3);
+    m.printLine("or choose input from the keyboard in the Input menu.");
+    m.color(s.HICOLOR);
+    m.locate(8, 3);
+    m.printLine("Press any key to return to main menu.");
+    key = m.getKey();
+    throw Goto{Step::Restart};
 }
 
 void Postrak::generalErrorDialog(int number) {

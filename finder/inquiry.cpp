@@ -1,13 +1,77 @@
 // The inquiry sources: keyboard and inquiry file, and the continuation.
 #include "finder/postrak.h"
+#include "screenlib/box.h"
 
 namespace finder {
 
-// Until the search run is built, G leads back to the restart point.
-Step Postrak::searchRunStart() { return Step::Restart; }
-Step Postrak::inquiryDispatch() { return Step::Restart; }
-Step Postrak::nextEntry() { return Step::Restart; }
-Step Postrak::entryStep() { return Step::Restart; }
-Step Postrak::continuation() { return Step::Restart; }
+namespace {
+constexpr int kInquiryFile = 2, kScreenOutput = 1;
+constexpr std::size_t kNameWidth = 12;   // columns 1-12: unique file name
+constexpr std::size_t kNumberColumn = 15, kEntryNumberWidth = 5;  // columns 15-19
+}  // namespace
+
+std::string Postrak::inquiryPath() const { return s.DBDATAPATH + "\\" + s.INQFILE; }
+
+Step Postrak::searchRunStart() {
+    if (s.INMODE == kInquiryFile) {
+        openingInquiryFile = true;  // a missing file gets its own report
+        m.open(4, inquiryPath(), screenlib::FileMode::Input);
+        openingInquiryFile = false;
+    }
+    return Step::InquiryDispatch;
+}
+
+Step Postrak::inquiryDispatch() {
+    if (s.INMODE == kInquiryFile) return Step::NextEntry;
+    return keyboardInquiry();
+}
+
+Step Postrak::keyboardInquiry() {
+    screenlib::BOX(m, 1, 1, 1, 14, 5, 20, 75, s.HICOLOR, s.BGCOLOR, 1);
+    if (s.ZIPPATH == "A:" || s.ZIPPATH == "a:") {
+        m.color(s.HICOLOR);
+        m.locate(15, 8);
+        m.printLine("Place floppy disk containing ZIP file in A drive.");
+    }
+    m.color(s.HICOLOR);
+    m.locate(17, 8);
+    uniqueName = m.input("What is unique file name to be found in zip file");
+    if (uniqueName.empty()) return Step::Restart;
+    m.locate(18, 8);
+    requestedNumber = m.input("What is Message Number");
+    return Step::SearchStart;
+}
+
+Step Postrak::nextEntry() {
+    if (m.eof(4)) return Step::EndOfRun;
+    currentEntry = m.lineInput(4);
+    return Step::EntryStep;
+}
+
+Step Postrak::entryStep() {
+    // An entry without a file name (an empty line, say) names nothing to search.
+    const std::string name = currentEntry.substr(0, kNameWidth);
+    if (name.find_first_not_of(' ') == std::string::npos) return Step::NextEntry;
+    uniqueName = name;
+    requestedNumber = currentEntry.size() >= kNumberColumn ? currentEntry.substr(kNumberColumn - 1, kEntryNumberWidth) : "";
+    return Step::SearchStart;
+}
+
+Step Postrak::continuation() {
+    if (s.INMODE == kInquiryFile) {
+        if (s.OUTMODE == kScreenOutput) {
+            m.color(s.HICOLOR);
+            m.inkey();  // a key typed ahead is thrown away
+            key = m.getKey();
+        }
+        return Step::NextEntry;
+    }
+    m.printLine("");
+    m.color(s.HICOLOR);
+    m.printLine("Enter Y to find another message on this disk (or directory).");
+    key = m.getKey();
+    if (key == "Y" || key == "y") return Step::InquiryDispatch;
+    return Step::EndOfRun;
+}
 
 }  // namespace finder

@@ -77,6 +77,18 @@ private:
 
     // The search and the output routes (search.cpp, output_route.cpp).
     Step searchStart();
+    Step cleanUp(const std::string& extractedPath);
+    std::string diskOutputPath() const;
+    void routeStart(const std::string& first);
+    void routeLine(const std::string& text);
+    void routeEnd(const std::string& text);
+    void pagePause();
+    // The keyboard inquiry, and the inquiry file's path and its missing-file
+    // report (inquiry.cpp, error_handler.cpp).
+    Step keyboardInquiry();
+    std::string inquiryPath() const;
+    bool openingInquiryFile = false;  // set while file 4 is being opened
+    [[noreturn]] void inquiryFileMissing();
 
     // Error handler and end of run (error_handler.cpp).
     void errorHandler(int number);

@@ -1,0 +1,62 @@
+// The message search over the lines of a saved-messages file: the three-line
+// window, the header recognition of both reader formats and the copy of the
+// matched message. Kept apart from the screens so that it can be driven by any
+// line source and any message sink.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace finder {
+
+// Marker line of an OLX, OLXTD or SLMR header block (a blank, then BBS:).
+inline constexpr std::string_view kBbsMarker = " BBS:";
+
+// Message numbers are 5 characters of text, blanks included.
+inline constexpr std::size_t kNumberWidth = 5;
+
+// 5 blanks with the requested number laid over them from position 1; a longer
+// requested number is cut to 5 characters.
+std::string wantedNumber(std::string_view requested);
+
+// The number column of a header line: the characters from `column` (counted
+// from 1) on, at most 5, filled with blanks to 5.
+std::string numberAt(std::string_view line, std::size_t column);
+
+// Exact, case-sensitive prefix test; a shorter line does not begin with the marker.
+inline bool beginsWith(std::string_view line, std::string_view marker) {
+    return line.size() >= marker.size() && line.compare(0, marker.size(), marker) == 0;
+}
+
+// Where the lines come from: the extracted file, read once from the top.
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    virtual bool atEnd() = 0;
+    // Reads the next line, without its line end, into `line`.
+    virtual void read(std::string& line) = 0;
+};
+
+// Where a matched message goes: start once, then each line but the last, then
+// the last line once.
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual void start() = 0;
+    virtual void line(const std::string& text) = 0;
+    virtual void end(const std::string& text) = 0;
+};
+
+enum class ScanResult {
+    ShortFile,  // fewer than three lines: nothing to report
+    NotFound,   // no header carries the wanted number
+    Found,      // the first matching message went to the sink
+};
+
+// Header format 1: " BBS:" in window line 2, number in window line 3, columns 44-48.
+// Header format 2: `areaMark` in window line 1, number in window line 2, columns 9-13.
+// Reads `in` once from the top, holding no more than the window; copies the first
+// message whose number equals `wanted` (5 characters) to `out`.
+ScanResult findMessage(LineSource& in, std::string_view wanted, std::string_view areaMark, MessageSink& out);
+
+}  // namespace finder

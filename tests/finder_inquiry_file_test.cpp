@@ -1,0 +1,184 @@
+// Search runs from the inquiry file: the entry columns, the run through the
+// whole file without a key, the printer and disk routes, the dialogs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "finder_search_fixture.h"
+
+namespace {
+
+using namespace searchtest;
+using testsupport::readFile;
+
+class InquiryFileTest : public SearchRunTest {
+protected:
+    InquiryFileTest() {
+        settings.INMODE = 2;
+        settings.OUTMODE = 3;
+        writeSettings();
+    }
+    ~InquiryFileTest() override { ::unsetenv("DOS_LPT1"); }
+
+    void inquiries(const std::string& text) { testsupport::writeFile(scratch / "dbdata" / "INQUIRY.TXT", text); }
+
+    // One inquiry-file line: the name in columns 1-12, the number from column 15.
+    static std::string entry(std::string name, const std::string& number) {
+        name.resize(12, ' ');
+        return name + "  " + number + "  HEADER DATA NOT READ";
+    }
+};
+
+// What the disk route appends for one found message.
+std::string output(std::string name, const Lines& message) {
+    name.resize(12, ' ');
+    return dosText(join({{"ptrktemp\\" + name}, message}));
+}
+
+TEST_F(InquiryFileTest, DiskRunWorksThroughTheWholeFileWithoutAKey) {
+    // Three saved-messages files: both formats, two messages with one number,
+    // a BlueWave marker above a " BBS:" line, a " BBS:" line that opens the file.
+    const Lines olx = join({{"preamble"}, bbsMessage("00011", 6, "a"), bbsMessage("12   ", 5, "b"),
+                            bbsMessage("00013", 4, "c"), bbsMessage("00013", 7, "d"), bbsMessage("1234", 3, "e")});
+    const Lines bwMsg = areaMessage("00102", 4, "g");
+    const Lines bw = join({areaMessage("00101", 5, "f"), bwMsg, {kArea + "X", "  Msg#"}, {"tail 1", "tail 2"}});
+    std::string third(43, ' ');
+    const Lines mixed = join({Lines{" BBS: FIRST LINE", third + "00001", "first body"},
+                              Lines{kArea + "ECHO", " BBS:   00002 ANN", third + "00003", "mixed body"}});
+    archive("921015.LNH", olx);
+    archive("921016.BWV", bw);
+    archive("MIXED.TXT", mixed);
+
+    std::string text;
+    std::string expected;
+    for (int round = 0; round < 4; ++round) {
+        text += entry("921015.LNH", "12   ") + "\r\n";  // a number followed by blanks
+        expected += output("921015.LNH", bbsMessage("12   ", 5, "b"));
+        text += entry("921015.LNH", "00013") + "\r\n";  // only the first of two
+        expected += output("921015.LNH", bbsMessage("00013", 4, "c"));
+        text += "\r\n";                                   // an empty line is passed over
+        text += std::string(12, ' ') + "  00013\r\n";   // so is an entry without a name
+        text += entry("921016.BWV", "00102") + "\r\n";
+        expected += output("921016.BWV", bwMsg);
+        text += entry("921016.BWV", "") .substr(0, 12) + "\r\n";  // 12 characters: 5 blanks wanted
+        expected += output("921016.BWV", join({{kArea + "X", "  Msg#"}, {"tail 1", "tail 2"}}));
+        text += entry("921015.LNH", "00099") + "\r\n";  // not found: nothing written
+        text += entry("MIXED.TXT", "00001") + "\r\n";   // the first line is no header
+        text += entry("MIXED.TXT", "00002") + "\r\n";   // format 1 wins: window line 2 is not read
+        text += entry("MIXED.TXT", "00003") + "\r\n";
+        expected += output("MIXED.TXT", Lines(mixed.begin() + 3, mixed.end()));
+        text += entry("921015.LNH", "1234") + "\r\n";    // the last message of the file arrives whole
+        expected += output("921015.LNH", bbsMessage("1234", 3, "e"));
+    }
+    text += entry("921016.BWV", "00101");  // the last line has no line end
+    expected += output("921016.BWV", areaMessage("00101", 5, "f"));
+    inquiries(text);
+    keys.type("G");
+    EXPECT_FALSE(runUntilWait()) << "the run waited for a key";
+    EXPECT_GE(keys.findFrame("End of run."), 0);
+    // No output file was chosen in this run: the Output menu's default is used.
+    EXPECT_EQ(readFile(scratch / "work" / "outfile.txt"), expected);
+    EXPECT_FALSE(tempDirExists());
+}
+
+TEST_F(InquiryFileTest, PrinterRouteKeepsTheSearchLineOnTheScreen) {
+    ::setenv("DOS_LPT1", (scratch / "lpt1.prn").c_str(), 1);
+    settings.OUTMODE = 2;
+    writeSettings();
+    archive("921015.LNH", join({bbsMessage("00011", 5, "a"), areaMessage("00012", 4, "b")}));
+    inquiries(entry("921015.LNH", "00011") + "\r\n" + entry("921015.LNH", "00012") + "\r\n");
+    keys.type("G");
+    EXPECT_FALSE(runUntilWait());
+    EXPECT_EQ(readFile(scratch / "lpt1.prn"),
+              output("921015.LNH", bbsMessage("00011", 5, "a")) + output("921015.LNH", areaMessage("00012", 4, "b")));
+    const int f = keys.findFrame("End of run.");
+    ASSERT_GE(f, 0);
+    bool searchLine = false;
+    for (int r = 1; r <= 24; ++r)
+        if (keys.frameRow(static_cast<std::size_t>(f), r).find(
+                "Searching for file 921015.LNH   containing message number 00012") == 7)
+            searchLine = true;
+    EXPECT_TRUE(searchLine);
+}
+
+TEST_F(InquiryFileTest, ScreenRouteWaitsForAKeyAfterEachInquiry) {
+    settings.OUTMODE = 1;
+    writeSettings();
+    archive("921015.LNH", join({bbsMessage("00011", 5, "a"), bbsMessage("00012", 4, "b")}));
+    inquiries(entry("921015.LNH", "00011") + "\r\n" + entry("921015.LNH", "00012") + "\r\n");
+    keys.type("G").type("k");
+    ASSERT_TRUE(runUntilWait());
+    EXPECT_EQ(rowAt(1), "ptrktemp\\921015.LNH");
+    EXPECT_EQ(rowAt(2), bbsMessage("00012", 4, "b")[0]);
+    EXPECT_EQ(rowAt(8), "Press any key to continue.");
+    EXPECT_GE(keys.findFrame(bbsMessage("00011", 5, "a")[4]), 0);
+}
+
+TEST_F(InquiryFileTest, FileNotFoundDialogKeys) {
+    archive("921015.LNH", bbsMessage("00011", 5, "a"));
+    inquiries(entry("MISSING1.LNH", "00011") + "\r\n" + entry("MISSING2.LNH", "00011") + "\r\n");
+    struct Case {
+        std::string key;
+        const char* shown;  // the line the screen then shows
+    } cases[] = {
+        {"Q", "There is no file named MISSING1.LNH on this disk."},  // the same entry again
+        {"y", "There is no file named MISSING2.LNH on this disk."},  // the next entry
+        {"\x1b", "Press G  to continue."},
+        {"X", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        keys = screenlib::ScriptedBackend();
+        finder::Postrak run(m);
+        keys.type("G").key(c.key);
+        bool waiting;
+        try {
+            run.run();
+            waiting = false;
+        } catch (const screenlib::ScriptEnd&) {
+            waiting = true;
+        }
+        EXPECT_GE(keys.findFrame("There is no file named MISSING1.LNH on this disk."), 0);
+        if (!c.shown) {
+            EXPECT_FALSE(waiting);
+            EXPECT_LT(keys.findFrame("End of run."), 0);
+            continue;
+        }
+        ASSERT_TRUE(waiting);
+        if (c.key == "Q") {
+            EXPECT_LT(keys.findFrame("MISSING2.LNH"), 0);
+        }
+        bool shown = false;
+        for (int r = 1; r <= 24; ++r) shown = shown || rowAt(r).find(c.shown) != std::string::npos;
+        EXPECT_TRUE(shown);
+    }
+}
+
+// A missing inquiry file is reported as such, and a key leads to the main menu.
+TEST_F(InquiryFileTest, MissingInquiryFileHasItsOwnReport) {
+    for (const char* dir : {"dbdata", "nowhere"}) {
+        SCOPED_TRACE(dir);
+        settings.DBDATAPATH = (scratch / dir).string();
+        writeSettings();
+        keys = screenlib::ScriptedBackend();
+        finder::Postrak run(m);
+        keys.type("G");
+        keys.type("n");
+        try {
+            run.run();
+            FAIL() << "the run ended";
+        } catch (const screenlib::ScriptEnd&) {
+        }
+        const int f = keys.findFrame("The inquiry file was not found:");
+        ASSERT_GE(f, 0);
+        // The path may run on into the next row.
+        const std::string path = keys.frameRow(static_cast<std::size_t>(f), 3).substr(2) +
+                                 frameRowTrim(static_cast<std::size_t>(f), 4);
+        EXPECT_EQ(path.substr(0, path.find_last_not_of(' ') + 1), settings.DBDATAPATH + "\\INQUIRY.TXT");
+        EXPECT_EQ(frameRowTrim(static_cast<std::size_t>(f), 8).substr(2), "Press any key to return to main menu.");
+        EXPECT_LT(keys.findFrame("There is no file named"), 0);
+        EXPECT_EQ(rowAt(3).substr(25, 9), "Main Menu");
+    }
+}
+
+}  // namespace
