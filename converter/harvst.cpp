@@ -1,0 +1,140 @@
+// The converter's loop over its steps, its start-up and the naming of the saved-messages file.
+#include "converter/harvst.h"
+
+#include <string_view>
+
+#include "screenlib/box.h"
+
+namespace converter {
+
+namespace {
+// Row 5 of the start screen: 61 characters ending with the release date.
+constexpr std::string_view kCredit = "Saved-message filer and header extractor.   February 27, 1992";
+static_assert(kCredit.size() == 61);
+}  // namespace
+
+Harvst::Harvst(screenlib::Machine& machine) : m(machine) {}
+
+void Harvst::run() { runFrom(Step::Startup); }
+
+void Harvst::runFrom(Step first) {
+    Step next = first;
+    try {
+        while (true) {
+            try {
+                next = dispatch(next);
+            } catch (const Goto& g) {
+                next = g.next;
+            }
+        }
+    } catch (const screenlib::ProgramEnd&) {
+    }
+}
+
+Step Harvst::dispatch(Step step) {
+    switch (step) {
+    case Step::Startup: return startup();
+    case Step::Rename: return rename();
+    case Step::CompressionOffer: return compressionOffer();
+    case Step::Compression: return compression();
+    case Step::Extraction: return extraction();
+    case Step::Closing: return closing();
+    }
+    return Step::Startup;
+}
+
+void Harvst::installErrorHandler() {
+    m.setErrorHandler([this](int number) { errorHandler(number); });
+    handlerInstalled = true;
+}
+
+void Harvst::loadSettingsFirstPass() {
+    // The program has no handler of its own yet: a failing load gets the
+    // standard report, told where it happened, and ends the run.
+    m.setErrorHandler([this](int number) { settingsLoadReport(number); });
+    finder::loadSettings(m, s);
+    m.clearErrorHandler();
+}
+
+Step Harvst::startup() {
+    if (handlerInstalled)
+        finder::loadSettings(m, s);
+    else
+        loadSettingsFirstPass();
+    m.closeAll();  // on a restart this closes the import file too
+
+    drawStartScreen();
+    sourcePath = s.SAVEDFILE;
+
+    if (!handlerInstalled) installErrorHandler();
+
+    m.open(kImportFileNumber, s.DBDATAPATH + "\\A4-in.txt", screenlib::FileMode::Output);
+
+    m.locate(15, 7);
+    m.color(s.HICOLOR);
+    m.print("What file name do you wish to use");
+    answer = m.input("");
+    checkName();
+    return Step::Rename;
+}
+
+void Harvst::drawStartScreen() {
+    screenlib::BOX(m, 1, 1, 0, 2, 2, 18, 79, s.ALARMCOLOR, s.BGCOLOR, 2);
+    m.color(s.FGCOLOR, s.BGCOLOR);
+    auto at = [&](int row, int col, std::string_view text) {
+        m.locate(row, col);
+        m.color(s.FGCOLOR);
+        m.print(text);
+    };
+    auto high = [&](std::string_view text) {
+        m.color(s.HICOLOR);
+        m.print(text);
+    };
+    at(4, 12, "---------------------HARVST-------------Vers. 2.04");
+    at(5, 12, kCredit);
+    at(7, 7, "Before running this program it is assumed that messages of interest");
+    at(8, 7, "have been marked while running the ");
+    high(s.READERNAME);
+    at(9, 7, "off-line reader, and saved under the file spec: ");
+    high(s.SAVEDFILE);
+    at(10, 7, "This program requests the user to rename this file with an unique");
+    at(11, 7, "name. For example, the file of messages saved on October 15, 1992 ");
+    at(12, 7, "from the Lantern Hill BBS could be renamed 921015.LNH.  ");
+}
+
+// The name rules: an empty answer ends the run, a wrong one starts the start-up
+// again, an accepted one sets the unique file name, the new path and the extension.
+void Harvst::checkName() {
+    if (answer.empty()) {
+        m.color(s.ALARMCOLOR);
+        m.locate(20, 47);
+        m.print("No file name entered.");
+        m.locate(21, 47);
+        m.print("RUN TERMINATED");
+        m.pause(3);
+        m.end();
+    }
+    newPath = s.WORKDIR + "\\" + answer;
+
+    const std::size_t L = answer.size();
+    if (L <= 12) {
+        // Positions L-1, L-2 and L-3 (counting from 1), as far as they exist;
+        // the last character is never looked at.
+        for (std::size_t back = 1; back <= 3 && back < L; ++back) {
+            const std::size_t index = L - 1 - back;  // 0-based index of position L - back
+            if (answer[index] == '.') {
+                uniqueName = answer;
+                extension = answer.substr(index + 1);
+                return;
+            }
+        }
+    }
+
+    m.color(s.ALARMCOLOR);
+    m.locate(21, 10);
+    m.print("Error was made in entry of file name. Try entry again.");
+    m.pause(3);  // a key pressed here stays waiting: it starts the next answer
+    throw Goto{Step::Startup};
+}
+
+}  // namespace converter

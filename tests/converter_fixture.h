@@ -1,0 +1,94 @@
+// Shared pieces of the converter's tests: a program on the scripted machine, short paths.
+#pragma once
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "converter/extract.h"
+#include "converter/harvst.h"
+#include "support/test_support.h"
+
+namespace convtest {
+
+// Sets an environment variable for the life of the object, then puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A record of 164 blanks with texts at the given columns (counted from 1).
+inline std::string recordWith(const std::map<int, std::string>& at) {
+    std::string r(converter::kRecordLength, ' ');
+    for (const auto& [col, text] : at) r.replace(static_cast<std::size_t>(col - 1), text.size(), text);
+    return r;
+}
+
+// Lines joined with carriage return and line feed, the last one ended too.
+inline std::string dosLines(std::initializer_list<std::string> lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\r\n";
+    return out;
+}
+
+// The settings of the scratch area with paths relative to it, so that the
+// screens show them whole.
+class HarvstTest : public testsupport::MachineTest {
+protected:
+    HarvstTest() {
+        settings.ZIPPATH = "archive\\";
+        settings.WORKDIR = "work";
+        settings.SAVEDFILE = "reader\\SAVED.TXT";
+        settings.DBDATAPATH = "dbdata";
+        writeSettings();
+    }
+
+    // Runs until the program ends (true) or waits with nothing left to type (false).
+    bool runFrom(converter::Step first) {
+        try {
+            h.runFrom(first);
+            return true;
+        } catch (const screenlib::ScriptEnd&) {
+            return false;
+        }
+    }
+    bool run() { return runFrom(converter::Step::Startup); }
+
+    // The state that the start-up hands to the extraction, with `content` as
+    // the saved-messages file at the new path.
+    void prepareExtraction(const std::string& content, const std::string& name = "921015.LNH") {
+        h.s = settings;
+        h.uniqueName = name;
+        h.newPath = settings.WORKDIR + "\\" + name;
+        h.sourcePath = settings.SAVEDFILE;
+        testsupport::writeFile(scratch / "work" / name, content);
+        h.installErrorHandler();
+        m.open(converter::kImportFileNumber, settings.DBDATAPATH + "\\A4-in.txt", screenlib::FileMode::Output);
+    }
+
+    std::string importFile() { return testsupport::readFile(scratch / "dbdata" / "A4-in.txt"); }
+    std::string row(int r) { return testsupport::row(m.screen(), r); }
+    std::string rowTrim(int r) { return testsupport::rowTrim(m.screen(), r); }
+    std::string textAt(int r, int c, int len) { return testsupport::textAt(m.screen(), r, c, len); }
+    int fgAt(int r, int c) { return m.screen().cell(r, c).fg(); }
+
+    converter::Harvst h{m};
+};
+
+}  // namespace convtest

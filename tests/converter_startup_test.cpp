@@ -1,0 +1,275 @@
+// The converter's start-up: the start screen, the name question and its rules, the restart.
+#include <filesystem>
+#include <functional>
+
+#include "converter_fixture.h"
+
+using convtest::HarvstTest;
+using convtest::ScopedEnv;
+using converter::Step;
+using screenlib::ScriptEnd;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+// A scripted terminal that runs a hook once, at the first timed pause: the
+// test changes files there while the program waits between two passes.
+class HookedBackend : public screenlib::ScriptedBackend {
+public:
+    std::function<void()> atFirstPause;
+    bool wait(double seconds, int extraFd) override {
+        if (seconds > 0 && atFirstPause) {
+            auto hook = std::move(atFirstPause);
+            atFirstPause = nullptr;
+            hook();
+        }
+        return ScriptedBackend::wait(seconds, extraFd);
+    }
+};
+
+struct Piece {
+    int row, col;
+    std::string text;
+    int colour;
+};
+
+// Each piece stands at its place in its colour on the background.
+void expectPieces(const screenlib::Screen& screen, const std::vector<Piece>& pieces, int bg) {
+    for (const auto& p : pieces) {
+        SCOPED_TRACE(p.text);
+        EXPECT_EQ(testsupport::textAt(screen, p.row, p.col, static_cast<int>(p.text.size())), p.text);
+        for (int c = 0; c < static_cast<int>(p.text.size()); ++c) {
+            EXPECT_EQ(screen.cell(p.row, p.col + c).fg(), p.colour) << "column " << p.col + c;
+            EXPECT_EQ(screen.cell(p.row, p.col + c).bg(), bg) << "column " << p.col + c;
+        }
+    }
+}
+
+void expectStartScreen(const screenlib::Screen& screen, const finder::Settings& s) {
+    const int fg = s.FGCOLOR, hi = s.HICOLOR, al = s.ALARMCOLOR;
+    const std::string across(75, '\xCD');
+    std::vector<Piece> pieces = {
+        {2, 2, "\xC9" + across + "\xBB", al},
+        {18, 2, "\xC8" + across + "\xBC", al},
+        {4, 12, "---------------------HARVST-------------Vers. 2.04", fg},
+        {7, 7, "Before running this program it is assumed that messages of interest", fg},
+        {8, 7, "have been marked while running the ", fg},
+        {8, 42, s.READERNAME, hi},
+        {9, 7, "off-line reader, and saved under the file spec: ", fg},
+        {9, 55, s.SAVEDFILE, hi},
+        {10, 7, "This program requests the user to rename this file with an unique", fg},
+        {11, 7, "name. For example, the file of messages saved on October 15, 1992 ", fg},
+        {12, 7, "from the Lantern Hill BBS could be renamed 921015.LNH.  ", fg},
+        {15, 7, "What file name do you wish to use? ", hi},
+    };
+    for (int r = 3; r <= 17; ++r) {
+        pieces.push_back({r, 2, "\xBA", al});
+        pieces.push_back({r, 78, "\xBA", al});
+    }
+    expectPieces(screen, pieces, s.BGCOLOR);
+    // The credit line: 61 characters from column 12, ending with the release date.
+    EXPECT_EQ(testsupport::textAt(screen, 5, 56, 17), "February 27, 1992");
+    EXPECT_NE(screen.cell(5, 12).ch, ' ');
+    for (int r = 13; r <= 17; ++r)
+        if (r != 15) {
+            EXPECT_EQ(testsupport::textAt(screen, r, 3, 75), std::string(75, ' ')) << "row " << r;
+        }
+}
+
+}  // namespace
+
+TEST_F(HarvstTest, StartScreenAndTheQuestionWithTypingFromColumn42) {
+    keys.type("AB");
+    ASSERT_FALSE(run());
+    expectStartScreen(m.screen(), settings);
+    EXPECT_EQ(textAt(15, 42, 2), "AB");
+    EXPECT_EQ(fgAt(15, 42), settings.HICOLOR);
+    EXPECT_EQ(m.screen().row(), 15);
+    EXPECT_EQ(m.screen().col(), 44);
+    // The import file is there, empty, before the name is asked.
+    ASSERT_TRUE(std::filesystem::exists(scratch / "dbdata" / "A4-in.txt"));
+    EXPECT_EQ(importFile(), "");
+}
+
+TEST_F(HarvstTest, AnswerWithACommaIsAskedAgainWithOnlyTheQuestionMark) {
+    keys.type("A,B.C").enter();
+    ASSERT_FALSE(run());
+    EXPECT_EQ(textAt(16, 1, 16), "Redo from start ");
+    EXPECT_EQ(textAt(17, 1, 3), "?  ");
+    EXPECT_EQ(m.screen().row(), 17);
+    EXPECT_EQ(m.screen().col(), 3);
+}
+
+TEST_F(HarvstTest, NameRules) {
+    ScopedEnv comspec("COMSPEC", "/bin/true");  // the rename batch is not the subject here
+    struct Case {
+        std::string typed;
+        bool accepted;
+        std::string name, extension;
+    };
+    const std::vector<Case> cases = {
+        {"921015.LNH", true, "921015.LNH", "LNH"},
+        {"ABCDEFGH.TXT", true, "ABCDEFGH.TXT", "TXT"},
+        {"ABCDEFGHI.TXT", false, "", ""},
+        {"READ.TEXT", false, "", ""},
+        {"NOTES", false, "", ""},
+        {"A.B", true, "A.B", "B"},
+        {".A", true, ".A", "A"},
+        {"A", false, "", ""},
+        {"A.", false, "", ""},
+        {"A.B.C", true, "A.B.C", "C"},
+        {"AB.C.", true, "AB.C.", "C."},
+        {"SUB\\X.Y", true, "SUB\\X.Y", "Y"},
+        {"  921015.LNH  ", true, "921015.LNH", "LNH"},
+        {"\"X,Y.Z\"", true, "X,Y.Z", "Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("answer [" + c.typed + "]");
+        screenlib::ScriptedBackend k;
+        screenlib::Machine mm{k};
+        converter::Harvst hh{mm};
+        k.type(c.typed).enter();
+        try {
+            hh.run();
+            ADD_FAILURE() << "the run ended";
+        } catch (const ScriptEnd&) {
+        }
+        if (c.accepted) {
+            EXPECT_EQ(hh.uniqueName, c.name);
+            EXPECT_EQ(hh.extension, c.extension);
+            EXPECT_EQ(hh.newPath, "work\\" + c.name);
+            // On to the compression offer, waiting for Y or N.
+            EXPECT_EQ(testsupport::textAt(mm.screen(), 5, 10, 39), "You may now compress the messages into ");
+            EXPECT_EQ(k.now(), 0);
+        } else {
+            EXPECT_EQ(hh.uniqueName, "");
+            const int shown = k.findFrame("Error was made in entry of file name. Try entry again.");
+            ASSERT_GE(shown, 0);
+            EXPECT_EQ(k.frameRow(static_cast<std::size_t>(shown), 21).substr(9, 54),
+                      "Error was made in entry of file name. Try entry again.");
+            EXPECT_EQ(k.now(), 3);  // the 3-second pause, then the question again
+            expectStartScreen(mm.screen(), settings);
+        }
+    }
+}
+
+TEST_F(HarvstTest, EmptyAnswerEndsTheRunAndLeavesAnEmptyImportFile) {
+    for (const std::string typed : {"", "    "}) {
+        SCOPED_TRACE("answer [" + typed + "]");
+        writeFile(scratch / "dbdata" / "A4-in.txt", "old records\r\n");
+        screenlib::ScriptedBackend k;
+        screenlib::Machine mm{k};
+        converter::Harvst hh{mm};
+        k.type(typed).enter();
+        hh.run();  // ends by itself
+        const auto& s = mm.screen();
+        EXPECT_EQ(testsupport::textAt(s, 20, 47, 21), "No file name entered.");
+        EXPECT_EQ(testsupport::textAt(s, 21, 47, 14), "RUN TERMINATED");
+        EXPECT_EQ(s.cell(20, 47).fg(), settings.ALARMCOLOR);
+        EXPECT_EQ(s.cell(21, 60).fg(), settings.ALARMCOLOR);
+        EXPECT_EQ(k.now(), 3);
+        EXPECT_EQ(readFile(scratch / "dbdata" / "A4-in.txt"), "");
+    }
+}
+
+TEST_F(HarvstTest, WrongNameReadsTheSettingsAgainAndKeepsTheKeyTypedDuringThePause) {
+    HookedBackend k;
+    screenlib::Machine mm{k};
+    converter::Harvst hh{mm};
+    finder::Settings changed = settings;
+    changed.READERNAME = " BlueWave ";
+    changed.SAVEDFILE = "reader\\OTHER.TXT";
+    k.atFirstPause = [&] {
+        finder::saveSettingsFile(scratch / "postrak.set", changed);
+        writeFile(scratch / "dbdata" / "A4-in.txt", "left over\r\n");
+    };
+    // "9" is pressed during the 3-second pause: it ends the pause and begins the next answer.
+    k.type("NOTES").enter().type("9").type("21015.LN");
+    try {
+        hh.run();
+        FAIL() << "the run ended";
+    } catch (const ScriptEnd&) {
+    }
+    EXPECT_LT(k.now(), 3);
+    expectStartScreen(mm.screen(), changed);
+    EXPECT_EQ(testsupport::textAt(mm.screen(), 15, 42, 9), "921015.LN");
+    EXPECT_EQ(testsupport::rowTrim(mm.screen(), 21), "");  // the message went with the old screen
+    EXPECT_EQ(hh.s, changed);
+    EXPECT_EQ(readFile(scratch / "dbdata" / "A4-in.txt"), "");  // emptied again
+}
+
+TEST_F(HarvstTest, SettingsFileBrokenBeforeARestartGoesToTheErrorHandler) {
+    HookedBackend k;
+    screenlib::Machine mm{k};
+    converter::Harvst hh{mm};
+    k.atFirstPause = [&] {
+        const std::string text = readFile(scratch / "postrak.set");
+        writeFile(scratch / "postrak.set", text.substr(0, text.find("\r\n") + 2));  // line 1 only
+    };
+    k.type("NOTES").enter();
+    try {
+        hh.run();
+        FAIL() << "the run ended";
+    } catch (const ScriptEnd&) {
+    }
+    const auto& s = mm.screen();
+    EXPECT_EQ(testsupport::textAt(s, 17, 5, 20), "Error is number  62 ");
+    // Over the screen as it stands: the wrong-name message of the first pass is still there.
+    EXPECT_EQ(testsupport::textAt(s, 21, 5, 54), "Error 62  occured. See Runbook manual for explanation.");
+    EXPECT_EQ(s.cell(21, 5).fg(), settings.ALARMCOLOR);
+}
+
+TEST_F(HarvstTest, MissingImportDirectoryIsNumber76BeforeTheQuestion) {
+    settings.DBDATAPATH = "nodir";
+    writeSettings();
+    keys.type("x");  // any key ends the run
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(keys.scriptEmpty());
+    EXPECT_EQ(textAt(17, 5, 20), "Error is number  76 ");
+    EXPECT_EQ(textAt(21, 5, 54), "Error 76  occured. See Runbook manual for explanation.");
+    EXPECT_EQ(fgAt(17, 5), settings.ALARMCOLOR);
+    EXPECT_EQ(fgAt(21, 5), settings.ALARMCOLOR);
+    EXPECT_EQ(textAt(15, 7, 33), std::string(33, ' '));  // never asked
+    EXPECT_EQ(textAt(4, 12, 10), "----------");           // over the start screen
+}
+
+TEST_F(HarvstTest, SettingsLoadFailingAtTheStartGetsTheStandardReportInVisibleColours) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string message;
+        bool namesExample;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [&] { std::filesystem::remove(scratch / "postrak.set"); }, "File not found", true},
+        {"short",
+         [&] {
+             const std::string text = finder::settingsText(settings);
+             writeFile(scratch / "postrak.set", text.substr(0, text.find("\r\n") + 2));
+         },
+         "Input past end of file", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        screenlib::ScriptedBackend k;
+        screenlib::Machine mm{k};
+        converter::Harvst hh{mm};
+        k.type("x");
+        hh.run();
+        EXPECT_TRUE(k.scriptEmpty());
+        const auto& s = mm.screen();
+        std::string all;
+        for (int r = 1; r <= 24; ++r) all += testsupport::row(s, r);
+        EXPECT_EQ(testsupport::textAt(s, 2, 3, static_cast<int>(c.message.size())), c.message);
+        EXPECT_NE(all.find("\"postrak.set\""), std::string::npos);
+        EXPECT_NE(all.find(std::filesystem::current_path().string().substr(0, 60)), std::string::npos);
+        EXPECT_NE(all.find("Hit any key to return to system"), std::string::npos);
+        EXPECT_EQ(all.find("An example settings file") != std::string::npos, c.namesExample);
+        EXPECT_EQ(all.find("HARVST"), std::string::npos);  // the start screen is not drawn
+        EXPECT_EQ(s.cell(2, 3).fg(), 7);
+        EXPECT_EQ(s.cell(2, 3).bg(), 0);
+        writeSettings();
+    }
+}
