@@ -322,7 +322,7 @@ Outcome Interpreter::copy(std::string_view argText) {
         int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
         if (in < 0) return failed("Access denied - " + src);
         bool existed = statPath(to, dst_st);
-        int outFd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, sst.st_mode & 0777);
+        int outFd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (outFd < 0) {
             int e = errno;
             ::close(in);

@@ -1,18 +1,12 @@
 // The command interpreter run as a program: built-ins, program look-up, batch files.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
+#include "dostools_batchsh_run.h"
 #include "support/test_support.h"
-
-extern char** environ;
 
 namespace fsys = std::filesystem;
 using testsupport::readFile;
@@ -20,43 +14,11 @@ using testsupport::writeFile;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string output;  // standard output and standard error together
-};
+using Result = testsupport::ToolRun;
 
 // batchsh /C line, with `input` on its standard input.
 Result batchsh(const std::string& line, const std::string& input = "") {
-    std::string exe = (testsupport::toolsDir() / "batchsh").string();
-    int outPipe[2], inPipe[2];
-    EXPECT_EQ(::pipe(outPipe), 0);
-    EXPECT_EQ(::pipe(inPipe), 0);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, inPipe[0], 0);
-    posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&fa, outPipe[1], 2);
-    posix_spawn_file_actions_addclose(&fa, inPipe[1]);
-    posix_spawn_file_actions_addclose(&fa, outPipe[0]);
-    std::vector<char*> argv{exe.data(), const_cast<char*>("/C"), const_cast<char*>(line.c_str()), nullptr};
-    pid_t pid;
-    int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(inPipe[0]);
-    ::close(outPipe[1]);
-    EXPECT_EQ(rc, 0);
-    if (!input.empty()) {
-        EXPECT_EQ(::write(inPipe[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    }
-    ::close(inPipe[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(outPipe[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    ::close(outPipe[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return testsupport::runTool({(testsupport::toolsDir() / "batchsh").string(), "/C", line}, input);
 }
 
 void makeExecutable(const fsys::path& p, const std::string& text) {
