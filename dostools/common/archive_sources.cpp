@@ -1,0 +1,350 @@
+// The packer's libzip sources: an archive rebuilt beside itself or elsewhere, and input files.
+#include "dostools/common/archive_sources.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "dostools/common/temp_file.h"
+#include "dostools/common/tool_support.h"
+
+namespace dostools {
+
+namespace {
+
+constexpr std::size_t kCopyBlock = 1 << 20;
+constexpr std::size_t kReadBlock = 256 * 1024;
+
+std::string baseNameOf(const std::string& hostPath) {
+    auto slash = hostPath.find_last_of('/');
+    return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+zip_int64_t fail(zip_error_t& error, int zipCode, int errnum) {
+    zip_error_set(&error, zipCode, errnum);
+    return -1;
+}
+
+// Reads up to `len` bytes at `offset`, retrying short reads; -1 on error.
+zip_int64_t readAt(int fd, void* data, zip_uint64_t len, zip_uint64_t offset) {
+    auto* p = static_cast<char*>(data);
+    zip_uint64_t done = 0;
+    while (done < len) {
+        ssize_t n = ::pread(fd, p + done, len - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<zip_uint64_t>(n);
+    }
+    return static_cast<zip_int64_t>(done);
+}
+
+bool writeAt(int fd, const void* data, zip_uint64_t len, zip_uint64_t offset) {
+    const auto* p = static_cast<const char*>(data);
+    zip_uint64_t done = 0;
+    while (done < len) {
+        ssize_t n = ::pwrite(fd, p + done, len - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<zip_uint64_t>(n);
+    }
+    return true;
+}
+
+// Answers ZIP_SOURCE_STAT with the size and time of a host file.
+zip_int64_t statAnswer(const struct stat& host, void* data, zip_uint64_t len, zip_error_t& error) {
+    auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &error);
+    if (!st) return -1;
+    zip_stat_init(st);
+    st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+    st->size = static_cast<zip_uint64_t>(host.st_size);
+    st->mtime = host.st_mtime;
+    return sizeof(zip_stat_t);
+}
+
+// Answers ZIP_SOURCE_SEEK and ZIP_SOURCE_SEEK_WRITE on data of `size` bytes.
+zip_int64_t seekTo(zip_uint64_t& pos, zip_uint64_t size, void* data, zip_uint64_t len, zip_error_t& error) {
+    zip_int64_t to = zip_source_seek_compute_offset(pos, size, data, len, &error);
+    if (to < 0) return -1;
+    pos = static_cast<zip_uint64_t>(to);
+    return 0;
+}
+
+// ---- the archive ----
+
+struct ArchiveState {
+    std::string archivePath;
+    std::string archiveName;
+    std::string archiveDir;
+    std::string buildDir;
+    int archiveDirFd = -1;
+    int buildDirFd = -1;
+    int readFd = -1;  // the old archive; -1 when there is none
+    struct stat readStat {};
+    zip_uint64_t readPos = 0;
+    TempFile out;
+    zip_uint64_t writePos = 0;
+    zip_uint64_t writeEnd = 0;
+    zip_error_t error;
+
+    ArchiveState() { zip_error_init(&error); }
+    ~ArchiveState() {
+        out.discard();
+        if (readFd >= 0) ::close(readFd);
+        if (buildDirFd >= 0 && buildDirFd != archiveDirFd) ::close(buildDirFd);
+        if (archiveDirFd >= 0) ::close(archiveDirFd);
+        zip_error_fini(&error);
+    }
+
+    mode_t newMode() const {
+        if (readFd >= 0) return readStat.st_mode & 07777;
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        return 0666 & ~mask;
+    }
+
+    // Copies the finished build file into a new temporary file beside the
+    // archive, so that the final step is a rename within one file system.
+    bool copyBeside(TempFile& beside) {
+        int in = ::openat(buildDirFd, out.name().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (in < 0) return false;
+        bool ok = beside.create(archiveDirFd, archiveDir, 0600);
+        std::vector<char> buf(ok ? kCopyBlock : 0);
+        while (ok) {
+            ssize_t n = ::read(in, buf.data(), buf.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            ok = writeAll(beside.fd(), buf.data(), static_cast<std::size_t>(n));
+        }
+        int saved = errno;
+        ::close(in);
+        if (ok) ok = ::fchmod(beside.fd(), newMode()) == 0 && beside.close(true);
+        else errno = saved;
+        return ok;
+    }
+
+    zip_int64_t commit() {
+        if (::fchmod(out.fd(), newMode()) != 0 || !out.close(true)) return fail(error, ZIP_ER_WRITE, errno);
+        if (!out.commit(archiveDirFd, archiveName)) {
+            if (errno != EXDEV) return fail(error, ZIP_ER_RENAME, errno);
+            TempFile beside;
+            if (!copyBeside(beside)) return fail(error, ZIP_ER_WRITE, errno);
+            if (!beside.commit(archiveDirFd, archiveName)) return fail(error, ZIP_ER_RENAME, errno);
+            out.discard();
+        }
+        // From here on reading the source gives the new archive.
+        if (readFd >= 0) ::close(readFd);
+        readFd = ::openat(archiveDirFd, archiveName.c_str(), O_RDONLY | O_CLOEXEC);
+        if (readFd >= 0) ::fstat(readFd, &readStat);
+        return 0;
+    }
+};
+
+zip_int64_t archiveCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* s = static_cast<ArchiveState*>(userdata);
+    switch (cmd) {
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_ACCEPT_EMPTY);
+    case ZIP_SOURCE_ACCEPT_EMPTY:
+        return 0;  // an empty file is no archive
+    case ZIP_SOURCE_STAT:
+        if (s->readFd < 0) return fail(s->error, ZIP_ER_READ, ENOENT);  // libzip's sign of a new archive
+        return statAnswer(s->readStat, data, len, s->error);
+    case ZIP_SOURCE_OPEN:
+        if (s->readFd < 0) return fail(s->error, ZIP_ER_READ, ENOENT);
+        s->readPos = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        zip_int64_t n = readAt(s->readFd, data, len, s->readPos);
+        if (n < 0) return fail(s->error, ZIP_ER_READ, errno);
+        s->readPos += static_cast<zip_uint64_t>(n);
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_SEEK:
+        return seekTo(s->readPos, static_cast<zip_uint64_t>(s->readStat.st_size), data, len, s->error);
+    case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(s->readPos);
+    case ZIP_SOURCE_BEGIN_WRITE:
+        if (!s->out.create(s->buildDirFd, s->buildDir, 0600)) return fail(s->error, ZIP_ER_TMPOPEN, errno);
+        s->writePos = s->writeEnd = 0;
+        return 0;
+    case ZIP_SOURCE_WRITE:
+        if (!writeAt(s->out.fd(), data, len, s->writePos)) return fail(s->error, ZIP_ER_WRITE, errno);
+        s->writePos += len;
+        s->writeEnd = std::max(s->writeEnd, s->writePos);
+        return static_cast<zip_int64_t>(len);
+    case ZIP_SOURCE_SEEK_WRITE:
+        return seekTo(s->writePos, s->writeEnd, data, len, s->error);
+    case ZIP_SOURCE_TELL_WRITE:
+        return static_cast<zip_int64_t>(s->writePos);
+    case ZIP_SOURCE_COMMIT_WRITE:
+        return s->commit();
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+        s->out.discard();
+        return 0;
+    case ZIP_SOURCE_REMOVE:
+        // An archive that would be left empty is kept as it was.
+        return fail(s->error, ZIP_ER_REMOVE, EPERM);
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_FREE:
+        delete s;
+        return 0;
+    default:
+        return fail(s->error, ZIP_ER_OPNOTSUPP, 0);
+    }
+}
+
+int openDirectory(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+// ---- an input file ----
+
+struct InputState {
+    std::string path;
+    InputEvents events;
+    struct stat st {};
+    int fd = -1;
+    std::vector<char> buf;
+    std::size_t bufPos = 0;
+    std::size_t bufLen = 0;
+    zip_error_t error;
+
+    InputState() { zip_error_init(&error); }
+    ~InputState() {
+        if (fd >= 0) ::close(fd);
+        zip_error_fini(&error);
+    }
+
+    zip_int64_t failed(int zipCode, int errnum) {
+        if (events.failed) events.failed(errnum);
+        return fail(error, zipCode, errnum);
+    }
+};
+
+zip_int64_t inputCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* s = static_cast<InputState*>(userdata);
+    switch (cmd) {
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_READABLE | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_SUPPORTS) |
+               ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_GET_FILE_ATTRIBUTES);
+    case ZIP_SOURCE_STAT:
+        return statAnswer(s->st, data, len, s->error);
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+        auto* a = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, len, &s->error);
+        if (!a) return -1;
+        a->valid |= ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+        a->host_system = ZIP_OPSYS_UNIX;
+        // Unix mode in the high half, the DOS read-only bit in the low byte.
+        a->external_file_attributes =
+            (static_cast<zip_uint32_t>(s->st.st_mode & 0xffff) << 16) | ((s->st.st_mode & S_IWUSR) ? 0u : 1u);
+        return 0;
+    }
+    case ZIP_SOURCE_OPEN:
+        if (s->fd >= 0) ::close(s->fd);
+        s->fd = ::open(s->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (s->fd < 0) return s->failed(ZIP_ER_OPEN, errno);
+        s->buf.resize(kReadBlock);
+        s->bufPos = s->bufLen = 0;
+        if (s->events.opened) s->events.opened();
+        return 0;
+    case ZIP_SOURCE_READ: {
+        auto* out = static_cast<char*>(data);
+        zip_uint64_t done = 0;
+        while (done < len) {
+            if (s->bufPos == s->bufLen) {
+                ssize_t n = ::read(s->fd, s->buf.data(), s->buf.size());
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    return s->failed(ZIP_ER_READ, errno);
+                }
+                if (n == 0) break;
+                s->bufPos = 0;
+                s->bufLen = static_cast<std::size_t>(n);
+            }
+            std::size_t take = std::min<zip_uint64_t>(len - done, s->bufLen - s->bufPos);
+            std::copy_n(s->buf.data() + s->bufPos, take, out + done);
+            s->bufPos += take;
+            done += take;
+        }
+        return static_cast<zip_int64_t>(done);
+    }
+    case ZIP_SOURCE_CLOSE:
+        if (s->fd >= 0) ::close(s->fd);
+        s->fd = -1;
+        return 0;
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_FREE:
+        delete s;
+        return 0;
+    default:
+        return fail(s->error, ZIP_ER_OPNOTSUPP, 0);
+    }
+}
+
+}  // namespace
+
+zip_source_t* archiveSource(const std::string& archivePath, const std::string& buildDir, zip_error_t* error) {
+    auto* s = new ArchiveState;
+    s->archivePath = archivePath;
+    s->archiveName = baseNameOf(archivePath);
+    s->archiveDir = directoryOf(archivePath);
+    s->buildDir = buildDir;
+    s->archiveDirFd = openDirectory(s->archiveDir);
+    if (s->archiveDirFd < 0) {
+        zip_error_set(error, ZIP_ER_OPEN, errno);
+        delete s;
+        return nullptr;
+    }
+    s->buildDirFd = buildDir == s->archiveDir ? s->archiveDirFd : openDirectory(buildDir);
+    if (s->buildDirFd < 0) {
+        zip_error_set(error, ZIP_ER_OPEN, errno);
+        delete s;
+        return nullptr;
+    }
+    s->readFd = ::openat(s->archiveDirFd, s->archiveName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (s->readFd < 0 && errno != ENOENT) {
+        zip_error_set(error, ZIP_ER_OPEN, errno);
+        delete s;
+        return nullptr;
+    }
+    if (s->readFd >= 0) {
+        if (::fstat(s->readFd, &s->readStat) != 0 || !S_ISREG(s->readStat.st_mode)) {
+            zip_error_set(error, ZIP_ER_OPEN, S_ISDIR(s->readStat.st_mode) ? EISDIR : EINVAL);
+            delete s;
+            return nullptr;
+        }
+    }
+    zip_source_t* src = zip_source_function_create(archiveCallback, s, error);
+    if (!src) delete s;
+    return src;
+}
+
+zip_source_t* inputFileSource(const std::string& hostPath, InputEvents events, zip_error_t* error) {
+    auto* s = new InputState;
+    s->path = hostPath;
+    s->events = std::move(events);
+    if (::lstat(hostPath.c_str(), &s->st) != 0) {
+        zip_error_set(error, ZIP_ER_OPEN, errno);
+        delete s;
+        return nullptr;
+    }
+    zip_source_t* src = zip_source_function_create(inputCallback, s, error);
+    if (!src) delete s;
+    return src;
+}
+
+}  // namespace dostools

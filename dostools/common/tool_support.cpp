@@ -1,0 +1,127 @@
+// Messages, questions at the keyboard and DOS path arguments for the archivers.
+#include "dostools/common/tool_support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "screenlib/dospath.h"
+#include "screenlib/errors.h"
+
+namespace dostools {
+
+namespace {
+std::string& nameStore() {
+    static std::string name = "dostool";
+    return name;
+}
+}  // namespace
+
+void setProgramName(std::string_view name) { nameStore() = std::string(name); }
+const std::string& programName() { return nameStore(); }
+
+void report(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void complain(std::string_view text) {
+    std::fflush(stdout);
+    std::string line = programName() + ": " + std::string(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+bool askLine(std::string_view prompt, std::string& answer) {
+    std::fwrite(prompt.data(), 1, prompt.size(), stdout);
+    std::fflush(stdout);
+    answer.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(stdin)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        answer.push_back(static_cast<char>(c));
+    }
+    if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+    // A terminal echoes the answer and its line end; other input does not.
+    if (c == EOF || !::isatty(STDIN_FILENO)) std::fputc('\n', stdout);
+    std::fflush(stdout);
+    return any;
+}
+
+bool askYesNo(std::string_view prompt) {
+    std::string answer;
+    while (askLine(prompt, answer)) {
+        std::size_t i = answer.find_first_not_of(" \t");
+        if (i == std::string::npos) continue;
+        char c = static_cast<char>(std::tolower(static_cast<unsigned char>(answer[i])));
+        if (c == 'y') return true;
+        if (c == 'n') return false;
+    }
+    return false;
+}
+
+void printUsage(const char* const* lines, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) std::printf("%s\n", lines[i]);
+    std::fflush(stdout);
+}
+
+std::string lowerCase(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string dropTrailingBlanks(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return std::string(s);
+}
+
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+bool hostPath(std::string_view dosPath, std::string& host, std::string& problem) {
+    try {
+        host = screenlib::dospath::resolve(dosPath);
+        return true;
+    } catch (const screenlib::HostError&) {
+        // translate() refuses only a drive letter whose directory is not set.
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(dosPath.empty() ? '?' : dosPath[0])));
+        problem = std::string("drive ") + letter + ": is not mapped (DOS_DRIVE_" + letter + " is not set)";
+        return false;
+    }
+}
+
+bool isDirectory(const std::string& hostPath) {
+    struct stat st;
+    return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string directoryOf(const std::string& hostPath) {
+    auto slash = hostPath.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return hostPath.substr(0, slash);
+}
+
+std::string systemError(int errnum) { return std::strerror(errnum); }
+
+bool writeAll(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace dostools

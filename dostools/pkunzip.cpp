@@ -1,0 +1,347 @@
+// pkunzip: unpacks members of a ZIP archive into one directory, never outside it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "dostools/common/temp_file.h"
+#include "dostools/common/tool_support.h"
+#include "dostools/common/zip_support.h"
+#include "screenlib/dospath.h"
+
+namespace {
+
+using namespace dostools;
+
+constexpr std::size_t kBlock = 1 << 20;
+
+const char* const kUsage[] = {
+    "usage: pkunzip [options] zipfile [outdir\\] [member...]",
+    "Unpacks the members that the names select (wildcards * and ?, any case; no",
+    "names: every member) into outdir, the first argument after the zipfile that",
+    "ends in \\, / or : (default: the current directory). Stored directories are",
+    "dropped; names with .. and links are refused; nothing is written elsewhere.",
+    "options (anywhere on the line):",
+    "  -o        overwrite existing files without asking",
+    "exit status: 0 done, 1 a name matched no member or a member was refused,",
+    "  2 bad command line, 3 archive missing or damaged, 4 a file could not be written",
+};
+
+struct Options {
+    bool overwrite = false;
+    std::string zipfile;
+    bool haveOutDir = false;
+    std::string outDir;
+    std::vector<std::string> members;
+};
+
+bool endsAsDirectory(const std::string& arg) {
+    char last = arg.back();
+    return last == '\\' || last == '/' || last == ':';
+}
+
+bool parseArguments(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        // Names are DOS names: blanks at their end are no part of them.
+        std::string arg = dropTrailingBlanks(argv[i]);
+        if (arg.empty()) continue;
+        if (arg[0] == '-' && arg.size() > 1) {
+            for (std::size_t k = 1; k < arg.size(); ++k) {
+                if (std::tolower(static_cast<unsigned char>(arg[k])) == 'o') {
+                    o.overwrite = true;
+                } else {
+                    complain("unknown option '-" + std::string(1, arg[k]) + "'");
+                    return false;
+                }
+            }
+        } else if (o.zipfile.empty()) {
+            o.zipfile = arg;
+        } else if (!o.haveOutDir && endsAsDirectory(arg)) {
+            o.haveOutDir = true;
+            o.outDir = arg;
+        } else {
+            o.members.push_back(arg);
+        }
+    }
+    return true;
+}
+
+// What a stored name becomes in the output directory.
+struct Target {
+    std::string file;      // the last name; empty when there is none
+    bool directory = false;  // a directory entry: nothing to unpack
+    std::string refusal;   // why the entry is refused, or empty
+};
+
+// Checks every component of the stored name: both slashes separate names, a
+// drive prefix, absolute starts and the directory parts are dropped, and a
+// ".." anywhere refuses the entry. Only the last name is ever used.
+Target targetOf(const std::string& stored) {
+    Target t;
+    if (stored.empty()) {
+        t.refusal = "it has no name";
+        return t;
+    }
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : stored) {
+        if (c == '/' || c == '\\') {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    parts.push_back(cur);
+    if (parts[0].size() >= 2 && parts[0][1] == ':' && std::isalpha(static_cast<unsigned char>(parts[0][0])))
+        parts[0].erase(0, 2);
+    for (const std::string& p : parts) {
+        if (p == "..") {
+            t.refusal = "its name leads out of the output directory";
+            return t;
+        }
+    }
+    const std::string& last = parts.back();
+    if (last.empty() || last == ".") {
+        if (stored.back() == '/' || stored.back() == '\\')
+            t.directory = true;
+        else
+            t.refusal = "its name holds no file name";
+        return t;
+    }
+    t.file = last;
+    return t;
+}
+
+// The output directory's names, so that a file written as X replaces an x
+// already there, as names do on the PC.
+class DirectoryNames {
+public:
+    explicit DirectoryNames(int dirFd) {
+        int fd = ::dup(dirFd);
+        DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        if (!d) {
+            if (fd >= 0) ::close(fd);
+            return;
+        }
+        while (dirent* e = ::readdir(d)) names_.emplace(lowerCase(e->d_name), e->d_name);
+        ::closedir(d);
+    }
+    // The name that `name` stands for in the directory.
+    std::string find(const std::string& name) const {
+        auto it = names_.find(lowerCase(name));
+        return it == names_.end() ? name : it->second;
+    }
+    void add(const std::string& name) { names_.emplace(lowerCase(name), name); }
+
+private:
+    std::unordered_map<std::string, std::string> names_;
+};
+
+class Unpacker {
+public:
+    Unpacker(zip_t* za, int dirFd, std::string dirPath, bool overwrite)
+        : za_(za), dirFd_(dirFd), dirPath_(std::move(dirPath)), overwrite_(overwrite), names_(dirFd), buf_(kBlock) {}
+
+    int status() const { return status_; }
+    bool stopped() const { return stopped_; }
+    void fail(int code) { status_ = std::max(status_, code); }
+
+    // Unpacks member `index` under the stored name `stored`.
+    void unpack(zip_uint64_t index, const std::string& stored) {
+        Target t = targetOf(stored);
+        if (t.directory) return;
+        if (!t.refusal.empty()) return refuse(stored, t.refusal);
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(za_, index, 0, &opsys, &attributes) == 0) {
+            auto mode = static_cast<mode_t>(attributes >> 16);
+            if (opsys == ZIP_OPSYS_UNIX && (mode & S_IFMT) != 0) {
+                if (S_ISDIR(mode)) return;
+                if (S_ISLNK(mode)) return refuse(stored, "it is a symbolic link, and links are not made");
+                if (!S_ISREG(mode)) return refuse(stored, "it is no ordinary file");
+            } else if (opsys == ZIP_OPSYS_DOS && (attributes & 0x10)) {
+                return;  // a DOS directory entry
+            }
+        }
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za_, index, 0, &st) == 0 && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+            st.encryption_method != ZIP_EM_NONE)
+            return refuse(stored, "it is encrypted");
+        bool stored_only = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
+
+        std::string file = names_.find(t.file);
+        struct stat existing;
+        if (::fstatat(dirFd_, file.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISDIR(existing.st_mode)) {
+                complain("cannot unpack " + quoted(stored) + ": a directory named " + quoted(file) + " is in the way");
+                return fail(exitcode::WriteFailed);
+            }
+            if (!overwrite_ && !askYesNo("Overwrite " + file + " (y/n)? ")) {
+                report("  Skipping: " + file);
+                return;
+            }
+        }
+
+        report((stored_only ? "  Extracting: " : "  Inflating: ") + file);
+        TempFile out;
+        if (!out.create(dirFd_, dirPath_)) return writeFailed(file, errno);
+        zip_file_t* in = zip_fopen_index(za_, index, 0);
+        if (!in) return damaged(stored, zip_strerror(za_));
+        zip_int64_t n;
+        while ((n = zip_fread(in, buf_.data(), buf_.size())) > 0) {
+            if (!writeAll(out.fd(), buf_.data(), static_cast<std::size_t>(n))) {
+                int e = errno;
+                zip_fclose(in);
+                return writeFailed(file, e);
+            }
+        }
+        if (n < 0) {
+            std::string why = zip_file_strerror(in);
+            zip_fclose(in);
+            return damaged(stored, why);
+        }
+        if (int e = zip_fclose(in); e != 0) return damaged(stored, zipErrorText(e));
+
+        bool exact = false;
+        std::time_t mtime = memberTime(za_, index, exact);
+        const struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
+        ::futimens(out.fd(), times);  // a file without its time is still the file
+        if (!out.close(false) || !out.commit(dirFd_, file)) return writeFailed(file, errno);
+        names_.add(file);
+    }
+
+private:
+    void refuse(const std::string& stored, const std::string& why) {
+        complain("skipping " + quoted(stored) + ": " + why);
+        fail(exitcode::Partial);
+    }
+    void damaged(const std::string& stored, const std::string& why) {
+        complain("cannot unpack " + quoted(stored) + ": " + why + " (the archive is damaged)");
+        fail(exitcode::BadArchive);
+    }
+    void writeFailed(const std::string& file, int e) {
+        complain("cannot write " + quoted(file) + " in " + quoted(dirPath_) + ": " + systemError(e));
+        fail(exitcode::WriteFailed);
+        // Once the disk is full no other member will fit either.
+        if (e == ENOSPC || e == EDQUOT || e == EFBIG) stopped_ = true;
+    }
+
+    zip_t* za_;
+    int dirFd_;
+    std::string dirPath_;
+    bool overwrite_;
+    DirectoryNames names_;
+    std::vector<char> buf_;
+    int status_ = exitcode::Ok;
+    bool stopped_ = false;
+};
+
+// The output directory as a host path; created when it does not exist yet.
+bool openOutputDirectory(const Options& o, std::string& host, int& fd) {
+    std::string problem;
+    if (!o.haveOutDir) {
+        host = ".";
+    } else if (!hostPath(o.outDir, host, problem)) {
+        complain("cannot use output directory " + quoted(o.outDir) + ": " + problem);
+        return false;
+    }
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    if (host.empty()) host = ".";
+    fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && ::mkdir(host.c_str(), 0777) == 0)
+        fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        complain("cannot use output directory " + quoted(o.outDir) + ": " + systemError(errno));
+        return false;
+    }
+    return true;
+}
+
+int run(int argc, char** argv) {
+    Options o;
+    if (argc < 2 || !parseArguments(argc, argv, o)) {
+        printUsage(kUsage);
+        return exitcode::Usage;
+    }
+    if (o.zipfile.empty()) {
+        complain("no zip archive named");
+        printUsage(kUsage);
+        return exitcode::Usage;
+    }
+
+    std::string archive;
+    zip_t* za = openArchive(
+        o.zipfile, ZIP_RDONLY,
+        [](const std::string& host, zip_error_t* e) { return zip_source_file_create(host.c_str(), 0, -1, e); },
+        archive);
+    if (!za) return exitcode::BadArchive;
+
+    std::string outHost;
+    int outFd = -1;
+    if (!openOutputDirectory(o, outHost, outFd)) {
+        zip_discard(za);
+        return exitcode::WriteFailed;
+    }
+
+    // Member names are matched with either slash as the separator.
+    std::vector<std::string> patterns;
+    for (std::string m : o.members) {
+        for (char& c : m)
+            if (c == '\\') c = '/';
+        patterns.push_back(m);
+    }
+    std::vector<bool> used(patterns.size(), false);
+
+    Unpacker unpacker(za, outFd, outHost, o.overwrite);
+    zip_int64_t count = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < count && !unpacker.stopped(); ++i) {
+        const char* name = zip_get_name(za, static_cast<zip_uint64_t>(i), 0);
+        if (!name) {
+            complain("member " + std::to_string(i + 1) + " has no readable name: " + zip_strerror(za));
+            unpacker.fail(exitcode::BadArchive);
+            continue;
+        }
+        std::string stored = name;
+        bool selected = patterns.empty();
+        std::string last = targetOf(stored).file;
+        for (std::size_t p = 0; p < patterns.size(); ++p) {
+            if (screenlib::dospath::wildMatch(patterns[p], stored) ||
+                (!last.empty() && screenlib::dospath::wildMatch(patterns[p], last))) {
+                used[p] = true;
+                selected = true;
+            }
+        }
+        if (selected) unpacker.unpack(static_cast<zip_uint64_t>(i), stored);
+    }
+    if (!unpacker.stopped()) {
+        for (std::size_t p = 0; p < patterns.size(); ++p) {
+            if (!used[p]) {
+                complain("no member matches " + quoted(o.members[p]) + " in " + quoted(o.zipfile));
+                unpacker.fail(exitcode::Partial);
+            }
+        }
+    }
+    ::close(outFd);
+    zip_discard(za);
+    return unpacker.status();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setProgramName("pkunzip");
+    installTempCleanup();
+    return run(argc, argv);
+}
