@@ -1,0 +1,148 @@
+// Signal handlers that restore the terminal, then re-raise with the default action.
+#include "screenlib/term_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace screenlib::term {
+
+namespace {
+constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int kCount = sizeof kEnding / sizeof kEnding[0];
+
+// All the handler touches is fixed before it is installed, in plain storage.
+struct State {
+    volatile sig_atomic_t armed = 0;
+    pid_t owner = 0;
+    int ttyFd = -1;
+    termios found{};
+    char sequence[512] = {};
+    volatile sig_atomic_t sequenceLength = 0;
+    int wake[2] = {-1, -1};
+    struct sigaction previous[kCount] = {};
+    bool installed[kCount] = {};
+    struct sigaction previousWinch = {};
+    stack_t previousStack = {};
+    bool haveStack = false;
+} g;
+
+volatile sig_atomic_t g_resized = 0;
+// The handlers run here, so that a stack overflow still restores the terminal.
+alignas(16) char g_altStack[64 * 1024];
+
+void writeAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+void onEndingSignal(int sig) {
+    const int saved = errno;
+    restoreTerminal();
+    // The default action: the process ends as the signal meant (core dump included).
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(sig, &dfl, nullptr);
+    ::raise(sig);  // blocked while the handler runs; delivered as it returns
+    errno = saved;
+}
+
+void onResize(int) {
+    const int saved = errno;
+    g_resized = 1;
+    if (g.wake[1] >= 0) {
+        char c = 'w';
+        ssize_t ignored = ::write(g.wake[1], &c, 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
+}  // namespace
+
+void armRestore(int ttyFd, const termios& found) {
+    g.owner = ::getpid();
+    g.ttyFd = ttyFd;
+    g.found = found;
+    g.sequenceLength = 0;
+    if (g.wake[0] < 0 && ::pipe(g.wake) == 0) {
+        for (int fd : g.wake) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    stack_t ss{};
+    ss.ss_sp = g_altStack;
+    ss.ss_size = sizeof g_altStack;
+    g.haveStack = ::sigaltstack(&ss, &g.previousStack) == 0;
+
+    g.armed = 1;
+    for (int i = 0; i < kCount; ++i) {
+        struct sigaction old {};
+        ::sigaction(kEnding[i], nullptr, &old);
+        g.installed[i] = false;
+        if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa {};
+        sa.sa_handler = onEndingSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_ONSTACK;
+        if (::sigaction(kEnding[i], &sa, &g.previous[i]) == 0) g.installed[i] = true;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = onResize;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGWINCH, &sa, &g.previousWinch);
+}
+
+void setRestoreSequence(std::string_view bytes) {
+    g.sequenceLength = 0;
+    const std::size_t n = std::min(bytes.size(), sizeof g.sequence);
+    std::memcpy(g.sequence, bytes.data(), n);
+    g.sequenceLength = static_cast<sig_atomic_t>(n);
+}
+
+void disarmRestore() {
+    g.armed = 0;
+    for (int i = 0; i < kCount; ++i)
+        if (g.installed[i]) ::sigaction(kEnding[i], &g.previous[i], nullptr);
+    ::sigaction(SIGWINCH, &g.previousWinch, nullptr);
+    if (g.haveStack) ::sigaltstack(&g.previousStack, nullptr);
+    for (int& fd : g.wake) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    g_resized = 0;
+}
+
+void restoreTerminal() {
+    // A child between fork and exec has the handlers too; the terminal is not its own.
+    if (!g.armed || ::getpid() != g.owner) return;
+    g.armed = 0;
+    writeAll(STDOUT_FILENO, g.sequence, static_cast<std::size_t>(g.sequenceLength));
+    ::tcsetattr(g.ttyFd, TCSANOW, &g.found);
+}
+
+int resizeWakeFd() { return g.wake[0]; }
+
+bool takeResize() {
+    if (g.wake[0] >= 0) {
+        char buf[64];
+        while (::read(g.wake[0], buf, sizeof buf) > 0) {
+        }
+    }
+    if (!g_resized) return false;
+    g_resized = 0;
+    return true;
+}
+
+}  // namespace screenlib::term

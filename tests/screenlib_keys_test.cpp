@@ -1,0 +1,143 @@
+// The terminal's bytes decoded into PC keys, and PC cells mapped to terminal colours and glyphs.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "screenlib/term_glyphs.h"
+#include "screenlib/term_keys.h"
+
+namespace {
+
+using screenlib::Key;
+using screenlib::term::KeyDecoder;
+using screenlib::term::scanKey;
+
+std::string show(const std::vector<Key>& keys) {
+    std::string out;
+    for (const Key& k : keys) {
+        if (!out.empty()) out += ' ';
+        if (k.size() == 2 && k[0] == '\0') {
+            out += "scan" + std::to_string(static_cast<unsigned char>(k[1]));
+        } else {
+            for (unsigned char c : k) out += std::to_string(c);
+        }
+    }
+    return out;
+}
+
+// Feeds each chunk in turn, then flushes when asked (no further byte comes).
+std::vector<Key> decode(const std::vector<std::string>& chunks, bool flush, KeyDecoder d = KeyDecoder{}) {
+    std::deque<Key> out;
+    for (const auto& c : chunks) d.feed(c);
+    if (flush) d.flush();
+    d.take(out);
+    return {out.begin(), out.end()};
+}
+
+Key ch(int c) { return Key(1, static_cast<char>(c)); }
+
+struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<Key> keys;
+};
+
+TEST(KeyDecoder, SequencesGiveThePcKeys) {
+    using namespace screenlib::term::scan;
+    const std::vector<Case> cases = {
+        {"plain characters", "aZ1 ", {ch('a'), ch('Z'), ch('1'), ch(' ')}},
+        {"Enter, Tab, Backspace as DEL and as BS", "\r\t\x7f\b", {ch(13), ch(9), ch(8), ch(8)}},
+        {"control keys are keys (Ctrl-C, Ctrl-J)", "\x03\n", {ch(3), ch(10)}},
+        {"Ctrl-@ as the PC gives it", std::string(1, '\0'), {scanKey(3)}},
+        {"cursor keys, normal mode", "\x1b[A\x1b[B\x1b[C\x1b[D", {scanKey(Up), scanKey(Down), scanKey(Right), scanKey(Left)}},
+        {"cursor keys, application mode", "\x1bOA\x1bOD", {scanKey(Up), scanKey(Left)}},
+        {"modifiers are not told apart", "\x1b[1;5A\x1b[1;2D", {scanKey(Up), scanKey(Left)}},
+        {"Home and End, xterm", "\x1b[H\x1b[F\x1bOH\x1bOF", {scanKey(Home), scanKey(End), scanKey(Home), scanKey(End)}},
+        {"Home and End, tmux and the console", "\x1b[1~\x1b[4~", {scanKey(Home), scanKey(End)}},
+        {"Home and End, rxvt", "\x1b[7~\x1b[8~\x1b[7^", {scanKey(Home), scanKey(End), scanKey(Home)}},
+        {"Ins Del PgUp PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {scanKey(Ins), scanKey(Del), scanKey(PgUp), scanKey(PgDn)}},
+        {"F1-F4, xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS", {scanKey(59), scanKey(60), scanKey(61), scanKey(62)}},
+        {"F1-F4 with modifiers", "\x1b[1;2P\x1bO5S", {scanKey(59), scanKey(62)}},
+        {"F1-F5, vt220", "\x1b[11~\x1b[15~", {scanKey(59), scanKey(63)}},
+        {"F6-F12", "\x1b[17~\x1b[21~\x1b[23~\x1b[24~", {scanKey(64), scanKey(68), scanKey(F11), scanKey(F12)}},
+        {"F1-F5, Linux console", "\x1b[[A\x1b[[E", {scanKey(59), scanKey(63)}},
+        {"Shift-Tab", "\x1b[Z", {scanKey(ShiftTab)}},
+        {"Alt and a letter or digit", "\x1bx\x1bQ\x1b" "1\x1b" "0", {scanKey(45), scanKey(16), scanKey(120), scanKey(129)}},
+        {"keypad in application mode", "\x1bOM\x1bOp\x1bOk", {ch(13), ch('0'), ch('+')}},
+        {"Esc then a character that starts nothing", "\x1b.", {ch(27), ch('.')}},
+        {"two Escs: the first is complete at once", "\x1b\x1b", {ch(27)}},
+        {"unknown and private sequences mean nothing", "\x1b[99~\x1b[200~\x1b[?1;2c\x1b[<0;3;4Ma",
+         {ch('a')}},
+        {"UTF-8 that the PC set has", "\xc3\xa9\xe2\x95\x94\xc2\xa0", {ch(130), ch(201), ch(255)}},
+        {"UTF-8 that it lacks is dropped", "\xe2\x82\xac" "b\xf0\x9f\x98\x80", {ch('b')}},
+        {"broken UTF-8 is dropped, the rest kept", "\xc3z\xff\x80y", {ch('z'), ch('y')}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(show(decode({c.bytes}, false)), show(c.keys)) << c.what;
+}
+
+TEST(KeyDecoder, HeldSequencesWaitForTheRestOrTheFlush) {
+    using namespace screenlib::term::scan;
+    // Nothing comes out while a sequence may still grow.
+    for (std::string held : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\xe2\x95"}) {
+        KeyDecoder d;
+        d.feed(held);
+        EXPECT_TRUE(d.pending()) << show({held});
+        EXPECT_FALSE(d.hasKeys()) << show({held});
+    }
+    // Split across reads, a sequence is one key.
+    EXPECT_EQ(show(decode({"\x1b", "[", "1", "5~"}, false)), show({scanKey(63)}));
+    EXPECT_EQ(show(decode({"\xe2", "\x95", "\x94"}, false)), show({ch(201)}));
+    // When nothing more comes: a lone Esc is Esc at once, Esc and "[" are two keys,
+    // Esc and "O" is Alt-O, a cut-off sequence or character is nothing.
+    const std::vector<Case> flushed = {
+        {"lone Esc", "\x1b", {ch(27)}},
+        {"Esc after keys", "ab\x1b", {ch('a'), ch('b'), ch(27)}},
+        {"Esc [", "\x1b[", {ch(27), ch('[')}},
+        {"Esc O", "\x1bO", {scanKey(24)}},
+        {"cut-off sequence", "\x1b[1;5", {}},
+        {"cut-off UTF-8", "\xe2\x95", {}},
+    };
+    for (const Case& c : flushed) EXPECT_EQ(show(decode({c.bytes}, true)), show(c.keys)) << c.what;
+    // After the flush the decoder starts clean.
+    KeyDecoder d;
+    d.feed("\x1b");
+    d.flush();
+    d.feed("\x1b[A");
+    std::deque<Key> out;
+    d.take(out);
+    EXPECT_EQ(show({out.begin(), out.end()}), show({ch(27), scanKey(Up)}));
+    EXPECT_FALSE(d.pending());
+}
+
+TEST(KeyDecoder, SingleByteLocaleMapsThroughItsCharacterSet) {
+    // Latin-1: each byte is its own code point.
+    KeyDecoder latin1([](unsigned char b) -> char32_t { return b; });
+    EXPECT_EQ(show(decode({"\xe9\xa3q\x80"}, false, latin1)), show({ch(130), ch(156), ch('q')}));
+}
+
+TEST(TerminalGlyphs, ColoursByMeaning) {
+    using screenlib::term::terminalForeground;
+    // PC order black blue green cyan red magenta brown grey, as ANSI numbers.
+    const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    for (int pc = 0; pc < 16; ++pc) {
+        EXPECT_EQ(terminalForeground(pc, true), expected[pc]) << pc;
+        EXPECT_EQ(terminalForeground(pc, false), expected[pc] & 7) << pc;
+        if (pc < 8) {
+            EXPECT_EQ(screenlib::term::ansiColor(pc), expected[pc]) << pc;
+        }
+    }
+}
+
+TEST(TerminalGlyphs, LineDrawingFallsBackToTheTerminalsSet) {
+    using screenlib::term::acsFallback;
+    const std::vector<std::pair<int, char>> table = {
+        {196, 'q'}, {205, 'q'}, {179, 'x'}, {186, 'x'}, {218, 'l'}, {201, 'l'}, {191, 'k'}, {187, 'k'},
+        {192, 'm'}, {200, 'm'}, {217, 'j'}, {188, 'j'}, {195, 't'}, {204, 't'}, {180, 'u'}, {185, 'u'},
+        {193, 'v'}, {202, 'v'}, {194, 'w'}, {203, 'w'}, {197, 'n'}, {206, 'n'}, {219, '0'}, {177, 'a'},
+        {'A', 0}, {130, 0}, {1, 0}};
+    for (auto [byte, letter] : table) EXPECT_EQ(acsFallback(static_cast<unsigned char>(byte)), letter) << byte;
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+# Helpers for tests of the real programs in a tmux terminal (sourced, not run).
+#
+#   source "$(dirname "$0")/lib.sh"
+#   term_init "$1"                       # the build dir; sets BUILD, SCRATCH
+#   term_start [-s WxH] [-e VAR=VALUE]... DIR PROGRAM [ARG...]
+#   term_wait_for "Main Menu"            # fails with the pane dumped after a deadline
+#   term_keys x                          # tmux send-keys names: Escape, Up, F1, Enter ...
+#   term_wait_exit                       # the program ended; its status in TERM_STATUS
+#
+# Each test has its own tmux server on a private socket; it is killed on exit.
+# The program runs in a pane of exactly the size asked (80x25 unless told),
+# with TERM=screen-256color and LANG=C.UTF-8 unless -e says otherwise, under a
+# small wrapper that records `stty -g` before and after it, its pid and exit
+# status, then echoes a marker and stays, so that the pane can still be read.
+
+set -euo pipefail
+
+TERM_WAIT=${TERM_WAIT:-15}          # seconds a wait may take before the test fails
+TERM_MARKER="--terminal-given-back--"
+
+term_init() {
+    BUILD=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+    SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+    SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/termtest.XXXXXX")
+    TERM_SOCKET="termtest-$$-${RANDOM}"
+    TERM_TARGET="t:0.0"
+    unset TMUX
+    command -v tmux >/dev/null || { echo "tmux is not installed" >&2; exit 1; }
+    trap term_cleanup EXIT
+}
+
+term_cleanup() {
+    tmux -L "$TERM_SOCKET" kill-server 2>/dev/null || true
+    rm -rf "$SCRATCH"
+}
+
+# tmux on this test's server; -u so that captured text comes out as UTF-8.
+tm() { LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L "$TERM_SOCKET" -f /dev/null "$@"; }
+
+term_fail() {
+    echo "FAIL: $*" >&2
+    echo "----- pane -----" >&2
+    tm capture-pane -p -t "$TERM_TARGET" >&2 2>/dev/null || echo "(no pane)" >&2
+    echo "----------------" >&2
+    exit 1
+}
+
+term_start() {
+    local size=80x25 envs=()
+    while (($#)); do
+        case $1 in
+        -s) size=$2; shift 2 ;;
+        -e) envs+=("$2"); shift 2 ;;
+        *) break ;;
+        esac
+    done
+    local dir=$1
+    shift
+    local run="$SCRATCH/run.sh"
+    rm -f "$SCRATCH"/{pid,status,stty.before,stty.after}
+    {
+        echo "#!/bin/sh"
+        echo "unset LC_ALL LC_CTYPE LC_MESSAGES TMUX"
+        echo "export TERM=screen-256color LANG=C.UTF-8"
+        local e
+        for e in ${envs[@]+"${envs[@]}"}; do printf 'export %q\n' "$e"; done
+        echo "ulimit -c 0"
+        printf 'cd %q || exit 1\n' "$dir"
+        printf 'stty -g > %q\n' "$SCRATCH/stty.before"
+        # The inner shell writes its pid and becomes the program, so the pid is the program's.
+        printf 'sh -c '\''echo $$ > "$0"; exec "$@"'\'' %q' "$SCRATCH/pid"
+        printf ' %q' "$@"
+        echo
+        printf 'echo $? > %q.tmp && mv %q.tmp %q\n' "$SCRATCH/status" "$SCRATCH/status" "$SCRATCH/status"
+        printf 'stty -g > %q\n' "$SCRATCH/stty.after"
+        printf 'echo %q\n' "$TERM_MARKER"
+        echo "exec sleep 100000"
+    } >"$run"
+    chmod +x "$run"
+    tm new-session -d -s t -x "${size%x*}" -y "${size#*x}" "$run"
+    term_until "the program did not start" test -s "$SCRATCH/pid"
+    TERM_PID=$(cat "$SCRATCH/pid")
+}
+
+term_keys() { tm send-keys -t "$TERM_TARGET" "$@"; }
+
+# The pane's text; with -e, with the escape sequences of colours and character sets.
+term_text() { tm capture-pane -p "$@" -t "$TERM_TARGET"; }
+
+# Row N (counting from 1) of the pane.
+term_row() { term_text "${@:2}" | sed -n "${1}p"; }
+
+# Polls until the command "$@" succeeds; fails with WHAT after TERM_WAIT seconds.
+term_until() {
+    local what=$1 deadline=$((SECONDS + TERM_WAIT))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || term_fail "$what"
+        sleep 0.1
+    done
+}
+
+term_on_pane() { term_text | grep -qF -- "$1"; }
+term_off_pane() { ! term_on_pane "$1"; }
+
+term_wait_for() { term_until "\"$1\" did not appear" term_on_pane "$1"; }
+term_wait_gone() { term_until "\"$1\" did not go away" term_off_pane "$1"; }
+term_expect() { term_on_pane "$1" || term_fail "\"$1\" is not on the pane"; }
+
+term_alternate_on() { tm display-message -p -t "$TERM_TARGET" '#{alternate_on}'; }
+
+# Waits until the program has ended; TERM_STATUS is its exit status as sh saw
+# it (128 + n for signal n).
+term_wait_exit() {
+    term_until "the program did not end" test -s "$SCRATCH/status"
+    TERM_STATUS=$(cat "$SCRATCH/status")
+    term_wait_for "$TERM_MARKER"
+}
+
+# The terminal is as it was before the program: same modes, normal screen.
+term_expect_given_back() {
+    local before after
+    before=$(cat "$SCRATCH/stty.before")
+    after=$(cat "$SCRATCH/stty.after")
+    [ "$before" = "$after" ] || term_fail "terminal modes changed: before $before, after $after"
+    [ "$(term_alternate_on)" = 0 ] || term_fail "the alternate screen is still on"
+    term_expect "$TERM_MARKER"
+}
+
+# A work area for the finder: its directories and a postrak.set naming them.
+term_finder_area() {
+    local area=$1
+    mkdir -p "$area"/{work,reader,db,dbdata}
+    if [ -f "$SOURCE_DIR/doc/postrak.set.example" ]; then
+        cp "$SOURCE_DIR/doc/postrak.set.example" "$area/postrak.set"
+    else
+        printf '%s\r\n' \
+            "1,7,14,12,\"$area/\",\"$area/work\",\"/usr/bin\",\"MSGS.ZIP\",\"INQUIRY.TXT\"" \
+            "1,1,1,\" OLX (or OLXTD) or SLMR \",\"PKZIP\",\"Alpha 4 (v. 1) \",\"$area/SAVED.TXT\"" \
+            "\"$area/reader\",\"$area/db\",\"$area/dbdata\",\"MSGHEAD\"" >"$area/postrak.set"
+    fi
+}
