@@ -18,7 +18,6 @@ protected:
         settings.OUTMODE = 3;
         writeSettings();
     }
-    ~InquiryFileTest() override { ::unsetenv("DOS_LPT1"); }
 
     void inquiries(const std::string& text) { testsupport::writeFile(scratch / "dbdata" / "INQUIRY.TXT", text); }
 
@@ -81,16 +80,24 @@ TEST_F(InquiryFileTest, DiskRunWorksThroughTheWholeFileWithoutAKey) {
     EXPECT_FALSE(tempDirExists());
 }
 
-TEST_F(InquiryFileTest, PrinterRouteKeepsTheSearchLineOnTheScreen) {
-    ::setenv("DOS_LPT1", (scratch / "lpt1.prn").c_str(), 1);
+// Each message is one print job of the spooler, which here is a stand-in `lp`
+// that files every job it is handed.
+TEST_F(InquiryFileTest, PrinterRoutePrintsEachMessageAsOneJob) {
+    fsys::create_directories(scratch / "bin");
+    const fsys::path lp = scratch / "bin" / "lp";
+    testsupport::writeFile(lp, "#!/bin/sh\n{ echo \"job $*\"; cat; } >> \"" + (scratch / "jobs").string() + "\"\n");
+    fsys::permissions(lp, fsys::perms::owner_all);
+    ::setenv("PATH", ((scratch / "bin").string() + ":" + std::getenv("PATH")).c_str(), 1);
     settings.OUTMODE = 2;
     writeSettings();
     archive("921015.LNH", join({bbsMessage("00011", 5, "a"), areaMessage("00012", 4, "b")}));
-    inquiries(entry("921015.LNH", "00011") + "\r\n" + entry("921015.LNH", "00012") + "\r\n");
+    inquiries(entry("921015.LNH", "00011") + "\r\n" + entry("921015.LNH", "00099") + "\r\n" +
+              entry("921015.LNH", "00012") + "\r\n");
     keys.type("G");
     EXPECT_FALSE(runUntilWait());
-    EXPECT_EQ(readFile(scratch / "lpt1.prn"),
-              output("921015.LNH", bbsMessage("00011", 5, "a")) + output("921015.LNH", areaMessage("00012", 4, "b")));
+    EXPECT_EQ(readFile(scratch / "jobs"), "job -o raw\n" + output("921015.LNH", bbsMessage("00011", 5, "a")) +
+                                              "job -o raw\n" + output("921015.LNH", areaMessage("00012", 4, "b")));
+    // The screen is not cleared by the printer route: the search line stays.
     const int f = keys.findFrame("End of run.");
     ASSERT_GE(f, 0);
     bool searchLine = false;

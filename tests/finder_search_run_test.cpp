@@ -14,7 +14,8 @@ using testsupport::textAt;
 class SearchKeyboardTest : public SearchRunTest {};
 
 const Lines kMessages = join({{"saved by the reader", ""}, bbsMessage("00011", 6, "a"), bbsMessage("00012", 5, "b"),
-                              areaMessage("00101", 4, "c"), areaMessage("00102", 4, "d"), bbsMessage("00013", 4, "e")});
+                              bbsMessage("00013", 4, "e"), areaMessage("00101", 4, "c"), areaMessage("00102", 4, "d"),
+                              areaMessage("00103", 4, "f")});
 
 TEST_F(SearchKeyboardTest, FoundMessageOfEitherFormatIsShownFromRowOne) {
     struct Case {
@@ -69,6 +70,36 @@ TEST_F(SearchKeyboardTest, NotFoundReportAndTheContinuation) {
     EXPECT_FALSE(tempDirExists());
 }
 
+// With an interpreter that writes nothing, the rows stand where they are put:
+// the search line on row 12 from column 8, the cursor on row 22.
+TEST_F(SearchKeyboardTest, SearchLineOnRowTwelveAndTheCursorOnRowTwentyTwo) {
+    settings.OUTMODE = 3;
+    writeSettings();
+    archive("921015.LNH", kMessages);
+    const fsys::path quiet = scratch / "quiet-unzip";
+    testsupport::writeFile(quiet, "#!/bin/sh\ncp stage/921015.LNH ptrktemp/\n");
+    fsys::permissions(quiet, fsys::perms::owner_all);
+    ::setenv("COMSPEC", quiet.c_str(), 1);
+    keys.type("G");
+    typeInquiry("921015.LNH", "00012");
+    keys.type("y");
+    typeInquiry("921015.LNH", "00102");
+    ASSERT_TRUE(runUntilWait());
+    for (const char* wanted : {"00012", "00102"}) {
+        SCOPED_TRACE(wanted);
+        const std::string line = std::string("Searching for file 921015.LNH containing message number ") + wanted;
+        int f = -1;
+        for (std::size_t i = 0; i < keys.waits(); ++i)
+            if (keys.frameRow(i, 12).substr(7, line.size()) == line) f = static_cast<int>(i);
+        ASSERT_GE(f, 0);
+        const auto fr = static_cast<std::size_t>(f);
+        EXPECT_EQ(keys.frames()[fr][11][7].fg(), settings.FGCOLOR);
+        EXPECT_EQ(frameRowTrim(fr, 1), "");
+        EXPECT_EQ(frameRowTrim(fr, 22), "");  // the continuation's empty line
+        EXPECT_EQ(frameRowTrim(fr, 23), "Enter Y to find another message on this disk (or directory).");
+    }
+}
+
 // The typed number is laid over 5 blanks: shorter leaves blanks, longer is cut.
 TEST_F(SearchKeyboardTest, RequestedNumberTypedAtTheKeyboard) {
     settings.OUTMODE = 3;
@@ -94,8 +125,13 @@ TEST_F(SearchKeyboardTest, AnyKeyButYEndsTheRunWithEndOfRun) {
     typeInquiry("921015.LNH", "00013");
     keys.esc();
     EXPECT_FALSE(runUntilWait());
-    EXPECT_GE(keys.findFrame("End of run."), 0);
-    EXPECT_NE(testsupport::rowTrim(m.screen(), 24).find("End of run."), std::string::npos);
+    const int f = keys.findFrame("End of run.");
+    ASSERT_GE(f, 0);
+    // Written at the cursor, below the continuation's question.
+    int r = 1;
+    while (r < 24 && frameRowTrim(static_cast<std::size_t>(f), r) != "End of run.") ++r;
+    EXPECT_EQ(frameRowTrim(static_cast<std::size_t>(f), r - 1),
+              "Enter Y to find another message on this disk (or directory).");
 }
 
 // The page arithmetic: 20 route lines to a page, the path line on the first.
@@ -104,6 +140,8 @@ TEST_F(SearchKeyboardTest, LongMessagesPageAfterEveryTwentyLines) {
         SCOPED_TRACE(total);
         const Lines msg = bbsMessage("00012", total, "p");
         archive("921015.LNH", join({bbsMessage("00011", 4, "a"), msg, bbsMessage("00013", 4, "c")}));
+        m.locate(25, 1);
+        m.print(std::string(79, ' '));  // row 25 keeps what the last run wrote there
         keys.type("G");
         typeInquiry("921015.LNH", "00012");
         const int pages = (total - 1) / 20;  // the last line is never counted
@@ -201,16 +239,18 @@ TEST_F(SearchKeyboardTest, FileNotFoundDialogAndItsKeys) {
         } catch (const screenlib::ScriptEnd&) {
             waiting = true;
         }
-        const int dialog = keys.findFrame("There is no file named MISSING.LNH on this disk.");
+        const std::string first = "There is no file named MISSING.LNH on this disk.";
+        const int dialog = keys.findFrame(first);
         ASSERT_GE(dialog, 0);
-        // Texts and colours of the dialog, below the unzip tool's messages.
+        // Texts of the dialog, written below the unzip tool's messages.
+        const auto fr = static_cast<std::size_t>(dialog);
         int r = 1;
-        while (r < 24 && frameRowTrim(static_cast<std::size_t>(dialog), r) != "There is no file named MISSING.LNH on this disk.") ++r;
-        EXPECT_GE(r, 22);
-        EXPECT_EQ(frameRowTrim(static_cast<std::size_t>(dialog), r + 1), "Try a different disk or terminate run.");
-        EXPECT_EQ(frameRowTrim(static_cast<std::size_t>(dialog), r + 2), "Press X to exit or Y to make another entry");
-        EXPECT_EQ(frameRowTrim(static_cast<std::size_t>(dialog), r + 3),
-                  "Press any other key to continue search on a different disk.");
+        while (r < 24 && frameRowTrim(fr, r) != first) ++r;
+        EXPECT_EQ(frameRowTrim(fr, r + 1), "Try a different disk or terminate run.");
+        EXPECT_EQ(frameRowTrim(fr, r + 2), "Press X to exit or Y to make another entry");
+        EXPECT_EQ(frameRowTrim(fr, r + 3), "Press any other key to continue search on a different disk.");
+        EXPECT_EQ(keys.frames()[fr][r - 1][0].fg(), settings.ALARMCOLOR);
+        EXPECT_EQ(keys.frames()[fr][r + 1][0].fg(), settings.HICOLOR);
         if (!c.next) {
             EXPECT_FALSE(waiting);
             EXPECT_LT(keys.findFrame("End of run."), 0);
@@ -221,12 +261,12 @@ TEST_F(SearchKeyboardTest, FileNotFoundDialogAndItsKeys) {
         for (int row = 1; row <= 25; ++row)
             if (rowAt(row).find(c.next) != std::string::npos) ++hits;
         EXPECT_EQ(hits, 1);
-        if (c.key == "Q") {
-            // The same inquiry once more: the unzip batch ran again and the dialog is back.
-            EXPECT_EQ(testsupport::rowTrim(m.screen(), 12).substr(7),
-                      "Searching for file MISSING.LNH containing message number 00012");
-            EXPECT_GT(static_cast<int>(keys.waits()), dialog + 1);
-        }
+        // Only the other key runs the same search again and comes back to the dialog.
+        int dialogs = 0;
+        for (std::size_t i = 0; i < keys.waits(); ++i)
+            for (int row = 1; row <= 24; ++row)
+                if (frameRowTrim(i, row) == first) ++dialogs;
+        EXPECT_EQ(dialogs, c.key == "Q" ? 2 : 1);
     }
 }
 
