@@ -117,7 +117,11 @@ void Harvst::checkName() {
     newPath = s.WORKDIR + "\\" + answer;
 
     const std::size_t L = answer.size();
-    if (L <= 12) {
+    // A blank inside the name would split the copy's destination in the rename
+    // batch: the messages would be filed under another name and deleted at
+    // their old place, and then reported missing. Such a name is wrong.
+    const bool oneWord = answer.find(' ') == std::string::npos;
+    if (L <= 12 && oneWord) {
         // Positions L-1, L-2 and L-3 (counting from 1), as far as they exist;
         // the last character is never looked at.
         for (std::size_t back = 1; back <= 3 && back < L; ++back) {

@@ -123,6 +123,9 @@ TEST_F(HarvstTest, NameRules) {
         {"SUB\\X.Y", true, "SUB\\X.Y", "Y"},
         {"  921015.LNH  ", true, "921015.LNH", "LNH"},
         {"\"X,Y.Z\"", true, "X,Y.Z", "Z"},
+        // A blank would split the destination of the rename batch's copy.
+        {"OCT 15.LNH", false, "", ""},
+        {"AB.C D", false, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("answer [" + c.typed + "]");
