@@ -26,6 +26,7 @@ end=$(cpu_seconds "$TERM_PID")
 used=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
 verdict=$(awk -v u="$used" 'BEGIN { print (u < 0.1 ? "under 0.1 s: yes" : "under 0.1 s: NO") }')
 echo "idle at the main menu for ${idle} s: CPU time ${used} s (${verdict})"
+echo "CPU time since start, drawing the menu included: ${end} s"
 
 term_keys x
 term_wait_exit
