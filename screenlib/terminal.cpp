@@ -378,7 +378,7 @@ bool TerminalBackend::wait(double seconds, int extraFd) {
     Impl& t = *impl_;
     t.redrawIfStale(true);
     if (t.decoder.hasKeys()) return false;
-    int timeout = seconds < 0 ? -1 : static_cast<int>(std::ceil(seconds * 1000.0));
+    int timeout = seconds < 0 ? -1 : static_cast<int>(std::ceil(std::min(seconds, 1e6) * 1000.0));
     if (t.decoder.pending()) {
         // Wake when the rest of an escape sequence is overdue, to give the Esc alone.
         const double since = monotonicSeconds() - t.heldSince;
