@@ -1,0 +1,183 @@
+// pkunzip run as a program: member selection, overwriting, hostile names, failures.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "dostools_archive_support.h"
+
+namespace {
+
+using namespace archivetest;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+class Unpack : public ::testing::Test {
+protected:
+    Unpack() { fsys::create_directories(out); }
+
+    // Writes `files` (name, content) under src/.
+    void source(const std::vector<std::pair<std::string, std::string>>& files) {
+        for (const auto& [name, content] : files) {
+            fsys::path p = scratch / "src" / name;
+            fsys::create_directories(p.parent_path());
+            writeFile(p, content);
+        }
+    }
+
+    // An archive made by the ordinary zip tool from `files`, stored without directories.
+    fsys::path zipOf(const std::string& archive, const std::vector<std::pair<std::string, std::string>>& files) {
+        source(files);
+        std::vector<std::string> args = {"zip", "-q", "-j", (scratch / archive).string()};
+        for (const auto& f : files) args.push_back((scratch / "src" / f.first).string());
+        Outcome r = runProgram(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return scratch / archive;
+    }
+
+    testsupport::ScratchDir scratch;
+    fsys::path out = scratch / "ptrktemp";
+};
+
+std::string allBytes() {
+    std::string s = "line one\r\nline two\r\n";
+    for (int i = 0; i < 256; ++i) s.push_back(static_cast<char>(i));
+    return s;
+}
+
+// The finder's line: drive letter, "ptrktemp\", the unique name padded with
+// blanks in another case, -o last.
+TEST_F(Unpack, FinderLineUnpacksOnlyTheNamedMemberByteForByte) {
+    fsys::create_directories(scratch / "floppy");
+    zipOf("floppy/msgs.zip", {{"921015.LNH", allBytes()}, {"921016.lnh", "other\r\n"}, {"readme.TXT", "r"}});
+    Outcome r = tool("pkunzip", {"A:MSGS.ZIP", "ptrktemp\\", "921015.lnh   ", "-o"},
+                 RunOptions().env("DOS_DRIVE_A", (scratch / "floppy").string()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(namesIn(out), std::set<std::string>{"921015.LNH"});
+    EXPECT_EQ(readFile(out / "921015.LNH"), allBytes());
+    EXPECT_NE(r.out.find("921015.LNH"), std::string::npos) << r.out;
+}
+
+TEST_F(Unpack, StoredDirectoriesAreDroppedAndWildcardsSelect) {
+    source({{"sub/deep.txt", "deep"}, {"top.txt", "top"}, {"sub/other.dat", "o"}});
+    setMtime(scratch / "src" / "sub" / "deep.txt", 1600000003);  // an odd second, which a DOS time cannot hold
+    // With directory entries src/ and src/sub/ and the members under them.
+    ASSERT_EQ(runProgram({"zip", "-q", "-r", "tree.zip", "src"}).status, 0);
+
+    Outcome all = tool("pkunzip", {"tree.zip", "all/"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(treeOf(scratch / "all"), (std::set<std::string>{"deep.txt", "top.txt", "other.dat"}));
+    EXPECT_EQ(readFile(scratch / "all" / "deep.txt"), "deep");
+    EXPECT_EQ(mtimeOf(scratch / "all" / "deep.txt"), 1600000003);
+
+    Outcome some = tool("pkunzip", {"-O", "tree.zip", "D*.TXT", "picked/"});
+    EXPECT_EQ(some.status, 0) << some.err;
+    EXPECT_EQ(treeOf(scratch / "picked"), std::set<std::string>{"deep.txt"});
+}
+
+TEST_F(Unpack, ExistingFileIsReplacedOnlyWithOptionOOrYes) {
+    struct Case {
+        const char* existing;
+        bool optionO;
+        std::optional<std::string> input;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"a.txt", true, std::nullopt, true},  {"A.TXT", true, std::nullopt, true},
+        {"a.txt", false, "y\n", true},        {"a.txt", false, "n\n", false},
+        {"a.txt", false, std::nullopt, false},  // the end of input answers no
+    };
+    zipOf("one.zip", {{"a.txt", "new contents"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.existing) + (c.optionO ? " -o" : " asked"));
+        fsys::remove_all(out);
+        fsys::create_directories(out);
+        writeFile(out / c.existing, "old");
+        std::vector<std::string> args = {"one.zip", "ptrktemp/"};
+        if (c.optionO) args.push_back("-o");
+        Outcome r = tool("pkunzip", args, RunOptions().input(c.input));
+        EXPECT_EQ(r.status, 0) << r.err;
+        // A name in another case is the same file, as on the PC.
+        EXPECT_EQ(namesIn(out), std::set<std::string>{c.existing});
+        EXPECT_EQ(readFile(out / c.existing), c.replaced ? "new contents" : "old");
+        EXPECT_EQ(r.out.find("Overwrite") != std::string::npos, !c.optionO) << r.out;
+    }
+}
+
+TEST_F(Unpack, HostileNamesWriteNothingOutsideTheOutputDirectory) {
+    fsys::path box = scratch / "box" / "inner";
+    fsys::create_directories(box);
+    writeFile(scratch / "outside.txt", "keep");
+    fsys::create_symlink("../../outside.txt", box / "victim");
+    writeStoredZip(scratch / "evil.zip", {
+                                             {"../evil", "x"},
+                                             {"sub/../../x", "x"},
+                                             {"..\\..\\bs", "x"},
+                                             {"/abs", "absolute"},
+                                             {"C:\\dos\\win.txt", "drive"},
+                                             {"link", "../../outside.txt", 0120777},
+                                             {"victim", "replaced"},
+                                             {"dir/", "", 040755},
+                                             {"trail/.", "x"},
+                                         });
+    Outcome r = tool("pkunzip", {"evil.zip", "box/inner/", "-o"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(treeOf(scratch.path()), (std::set<std::string>{"outside.txt", "evil.zip", "ptrktemp", "box", "box/inner", "box/inner/abs",
+                                                      "box/inner/win.txt", "box/inner/victim"}));
+    EXPECT_EQ(readFile(scratch / "outside.txt"), "keep");
+    EXPECT_FALSE(fsys::is_symlink(box / "victim"));
+    EXPECT_EQ(readFile(box / "victim"), "replaced");
+    EXPECT_EQ(readFile(box / "abs"), "absolute");
+    for (const char* refused : {"'../evil'", "'sub/../../x'", "'..\\..\\bs'", "'link'", "'trail/.'"})
+        EXPECT_NE(r.err.find(std::string("skipping ") + refused), std::string::npos) << refused << "\n" << r.err;
+}
+
+TEST_F(Unpack, FailuresSayWhatIsWrongAndLeaveNoFile) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "Message line " + std::to_string(i * 7919 % 10007) + " of the board\r\n";
+    std::string good = readFile(zipOf("good.zip", {{"a.txt", text}}));
+    writeFile(scratch / "cut.zip", good.substr(0, good.size() / 2));
+    std::string bad = good;
+    for (std::size_t i = 200; i < 240; ++i) bad[i] = static_cast<char>(bad[i] ^ 0x55);
+    writeFile(scratch / "bad.zip", bad);
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"nothere.zip", "ptrktemp\\", "a.txt"}, 3, "pkunzip: cannot open zip archive 'nothere.zip': "},
+        {{"good.zip", "ptrktemp\\", "absent.lnh", "-o"}, 1, "pkunzip: no member matches 'absent.lnh'"},
+        {{"cut.zip", "ptrktemp\\"}, 3, "pkunzip: cannot open zip archive 'cut.zip': "},
+        {{"bad.zip", "ptrktemp\\"}, 3, "pkunzip: cannot unpack 'a.txt': "},
+        {{"Q:MSGS.ZIP", "ptrktemp\\"}, 3, "drive Q: is not mapped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        Outcome r = tool("pkunzip", c.args, RunOptions().env("DOS_DRIVE_Q", ""));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(namesIn(out).empty());
+    }
+}
+
+TEST_F(Unpack, FullDiskLeavesNoHalfFileAndKeepsTheOldCopy) {
+    std::string big(3 << 20, 'x');
+    zipOf("big.zip", {{"big.txt", big}});
+    writeFile(out / "big.txt", "old copy");
+    Outcome r = tool("pkunzip", {"big.zip", "ptrktemp/", "-o"}, RunOptions().fileSizeLimit(1 << 20));
+    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_NE(r.err.find("pkunzip: cannot write 'big.txt'"), std::string::npos) << r.err;
+    EXPECT_EQ(namesIn(out), std::set<std::string>{"big.txt"});
+    EXPECT_EQ(readFile(out / "big.txt"), "old copy");
+}
+
+TEST_F(Unpack, UsageWithoutArgumentsOrWithAnUnknownOption) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-q", "x.zip"}}) {
+        Outcome r = tool("pkunzip", args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out.rfind("usage: pkunzip [options] zipfile [outdir\\] [member...]", 0), 0u) << r.out;
+    }
+}
+
+}  // namespace

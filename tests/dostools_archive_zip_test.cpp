@@ -1,0 +1,221 @@
+// pkzip run as a program: updating, the compression batch's line, building elsewhere, failures.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <random>
+#include <sstream>
+
+#include "dostools_archive_support.h"
+
+namespace {
+
+using namespace archivetest;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+class Pack : public ::testing::Test {
+protected:
+    Pack() {
+        for (const char* d : {"work", "arch", "build"}) fsys::create_directories(scratch / d);
+    }
+
+    // The member names as the ordinary unzip tool lists them.
+    std::set<std::string> members(const fsys::path& archive) {
+        Outcome r = runProgram({"unzip", "-Z1", archive.string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::set<std::string> names;
+        std::istringstream in(r.out);
+        for (std::string line; std::getline(in, line);) names.insert(line);
+        return names;
+    }
+
+    void expectSound(const fsys::path& archive) {
+        Outcome r = runProgram({"unzip", "-t", archive.string()});
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("No errors detected"), std::string::npos) << r.out;
+    }
+
+    std::string memberText(const fsys::path& archive, const std::string& name) {
+        return runProgram({"unzip", "-p", archive.string(), name}).out;
+    }
+
+    testsupport::ScratchDir scratch;
+    fsys::path archive = scratch / "arch" / "SAVED.ZIP";
+};
+
+TEST_F(Pack, UpdateAddsOnlyNewAndNewerFiles) {
+    writeFile(scratch / "work" / "921015.LNH", "first board\r\n");
+    writeFile(scratch / "work" / "921016.LNH", "second board\r\n");
+    writeFile(scratch / "work" / "note.txt", "not a message file");
+    setMtime(scratch / "work" / "921015.LNH", 1600000001);
+    setMtime(scratch / "work" / "921016.LNH", 1600000001);
+
+    Outcome first = tool("pkzip", {"arch/SAVED.ZIP", "work\\*.lnh", "-u"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("921015.LNH"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("921016.LNH"), std::string::npos) << first.out;
+    expectSound(archive);
+    EXPECT_EQ(members(archive), (std::set<std::string>{"921015.LNH", "921016.LNH"}));
+    Outcome listing = runProgram({"unzip", "-v", archive.string()});
+    EXPECT_NE(listing.out.find("Defl:N"), std::string::npos) << listing.out;
+
+    writeFile(scratch / "work" / "921016.LNH", "second board, more\r\n");
+    setMtime(scratch / "work" / "921016.LNH", 1600000101);
+    writeFile(scratch / "work" / "921017.lnh", "third board\r\n");
+    Outcome second = tool("pkzip", {"-u", "arch/SAVED.ZIP", "work\\*.LNH"});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out.find("921015.LNH"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("921016.LNH"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("921017.lnh"), std::string::npos) << second.out;
+    expectSound(archive);
+    EXPECT_EQ(members(archive), (std::set<std::string>{"921015.LNH", "921016.LNH", "921017.lnh"}));
+    EXPECT_EQ(memberText(archive, "921016.LNH"), "second board, more\r\n");
+    EXPECT_EQ(memberText(archive, "921015.LNH"), "first board\r\n");
+
+    // Nothing newer: the archive is not even rewritten.
+    std::string before = readFile(archive);
+    Outcome third = tool("pkzip", {"arch/SAVED.ZIP", "work\\*.LNH", "-u"});
+    EXPECT_EQ(third.status, 0) << third.err;
+    EXPECT_EQ(readFile(archive), before);
+
+    // Without -u every file named is packed again.
+    Outcome add = tool("pkzip", {"arch/SAVED.ZIP", "work\\921015.lnh"});
+    EXPECT_EQ(add.status, 0) << add.err;
+    EXPECT_NE(add.out.find("921015.LNH"), std::string::npos) << add.out;
+    EXPECT_EQ(members(archive).size(), 3u);
+}
+
+// An archive from another tool may hold only DOS times, which step by two
+// seconds: a file one second past its member's DOS time is not newer.
+TEST_F(Pack, UpdateAgainstDosTimesToleratesTheirTwoSecondSteps) {
+    fsys::path file = scratch / "work" / "921015.LNH";
+    writeFile(file, "messages\r\n");
+    writeStoredZip(archive, {{"921015.LNH", "messages\r\n"}});  // DOS time 2020-01-01 12:00:00, local
+    std::tm noon{};
+    noon.tm_year = 120;
+    noon.tm_mday = 1;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    const std::time_t stored = std::mktime(&noon);
+    setMtime(file, stored + 1);
+    std::string before = readFile(archive);
+
+    Outcome same = tool("pkzip", {"-u", "arch/SAVED.ZIP", "work\\921015.LNH"});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(readFile(archive), before);
+
+    setMtime(file, stored + 11);
+    Outcome newer = tool("pkzip", {"-u", "arch/SAVED.ZIP", "work\\921015.LNH"});
+    EXPECT_EQ(newer.status, 0) << newer.err;
+    EXPECT_NE(newer.out.find("921015.LNH"), std::string::npos) << newer.out;
+    expectSound(archive);
+    EXPECT_EQ(members(archive), std::set<std::string>{"921015.LNH"});
+}
+
+// The compression batch's line, with its drive letters, -z and -bc:.
+TEST_F(Pack, CompressionBatchLineWithCommentAndBuildDrive) {
+    fsys::path c = scratch / "c";
+    for (const char* d : {"MSGS", "WORK"}) fsys::create_directories(c / d);
+    writeFile(c / "WORK" / "921015.lnh", "messages\r\n");
+    writeFile(c / "WORK" / "A.LNH", "more messages\r\n");
+    writeFile(c / "WORK" / "x.txt", "other");
+    const std::vector<std::string> line = {"C:\\MSGS\\SAVED.ZIP", "C:\\WORK\\*.LNH", "-u", "-z", "-bc:"};
+
+    Outcome r = tool("pkzip", line, RunOptions().env("DOS_DRIVE_C", c.string()).input("Saved in October\n"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    fsys::path saved = c / "MSGS" / "SAVED.ZIP";
+    expectSound(saved);
+    EXPECT_EQ(members(saved), (std::set<std::string>{"921015.lnh", "A.LNH"}));
+    EXPECT_NE(runProgram({"unzip", "-z", saved.string()}).out.find("Saved in October"), std::string::npos);
+    EXPECT_EQ(namesIn(c), (std::set<std::string>{"MSGS", "WORK"}));  // nothing left where it was built
+    EXPECT_EQ(namesIn(c / "MSGS"), std::set<std::string>{"SAVED.ZIP"});
+
+    // A later run with nothing typed keeps the comment.
+    writeFile(c / "WORK" / "921016.LNH", "new\r\n");
+    Outcome again = tool("pkzip", line, RunOptions().env("DOS_DRIVE_C", c.string()));
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(members(saved).size(), 3u);
+    EXPECT_NE(runProgram({"unzip", "-z", saved.string()}).out.find("Saved in October"), std::string::npos);
+}
+
+TEST_F(Pack, UnmappedBuildDriveFallsBackBesideTheArchive) {
+    writeFile(scratch / "work" / "921015.LNH", "messages\r\n");
+    Outcome r = tool("pkzip", {"arch/SAVED.ZIP", "work\\*.LNH", "-bc:"}, RunOptions().env("DOS_DRIVE_C", ""));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("pkzip: cannot build in 'c:': drive C: is not mapped"), std::string::npos) << r.err;
+    expectSound(archive);
+    EXPECT_EQ(namesIn(scratch / "arch"), std::set<std::string>{"SAVED.ZIP"});
+}
+
+std::string noise(std::size_t n) {
+    std::mt19937 gen(42);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(gen());
+    return s;
+}
+
+TEST_F(Pack, AFailedBuildLeavesTheOldArchiveAsItWas) {
+    writeFile(scratch / "work" / "921015.LNH", "messages\r\n");
+    ASSERT_EQ(tool("pkzip", {"arch/SAVED.ZIP", "work\\*.LNH"}).status, 0);
+    writeFile(scratch / "work" / "921016.LNH", noise(2 << 20));  // does not shrink
+    writeFile(scratch / "damaged.zip", "PK\x03\x04 this is no archive at all, it only starts like one");
+
+    struct Case {
+        const char* what;
+        std::string archive;
+        std::vector<std::string> args;
+        rlim_t limit;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"spec matching nothing", "arch/SAVED.ZIP", {"work\\*.XYZ"}, RLIM_INFINITY, 1,
+         "pkzip: no files match 'work\\*.XYZ'"},
+        {"missing directory", "arch/SAVED.ZIP", {"nowhere\\*.LNH"}, RLIM_INFINITY, 1, "pkzip: cannot look for"},
+        {"disk full", "arch/SAVED.ZIP", {"work\\*.LNH"}, 1 << 20, 4,
+         "pkzip: cannot write zip archive 'arch/SAVED.ZIP': "},
+        {"damaged archive", "damaged.zip", {"work\\*.LNH"}, RLIM_INFINITY, 3,
+         "pkzip: cannot open zip archive 'damaged.zip': "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string before = readFile(scratch / c.archive);
+        std::vector<std::string> args = {c.archive, "-bbuild"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Outcome r = tool("pkzip", args, RunOptions().fileSizeLimit(c.limit));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(scratch / c.archive), before);
+        EXPECT_TRUE(namesIn(scratch / "build").empty());
+        EXPECT_EQ(namesIn(scratch / "arch"), std::set<std::string>{"SAVED.ZIP"});
+    }
+    expectSound(archive);
+}
+
+// -b on another file system: the new archive is copied beside the old one and renamed.
+TEST_F(Pack, BuildDirectoryOnAnotherFileSystem) {
+    struct stat shm {}, here {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(scratch.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev ||
+        ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system at /dev/shm";
+    fsys::path elsewhere = fsys::path("/dev/shm") / scratch.path().filename();
+    fsys::create_directories(elsewhere);
+    writeFile(scratch / "work" / "921015.LNH", "messages\r\n");
+    Outcome r = tool("pkzip", {"arch/SAVED.ZIP", "work\\*.LNH", "-b" + elsewhere.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    expectSound(archive);
+    EXPECT_TRUE(namesIn(elsewhere).empty());
+    EXPECT_EQ(namesIn(scratch / "arch"), std::set<std::string>{"SAVED.ZIP"});
+    fsys::remove_all(elsewhere);
+}
+
+TEST_F(Pack, UsageWithoutArgumentsOrWithoutFiles) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"arch/SAVED.ZIP"}, {"-x", "a.zip", "b"}}) {
+        Outcome r = tool("pkzip", args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out.rfind("usage: pkzip [options] zipfile filespec...", 0), 0u) << r.out;
+    }
+    EXPECT_FALSE(fsys::exists(archive));
+}
+
+}  // namespace
