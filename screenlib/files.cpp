@@ -174,8 +174,13 @@ std::string FileTable::readLine(int number) {
         const char* end = f.buf.data() + f.len;
         const char* cr = static_cast<const char*>(std::memchr(start, '\r', static_cast<std::size_t>(end - start)));
         const char* stop = cr ? cr : end;
-        for (const char* p = start; p < stop; ++p)
-            if (*p != '\0') line.push_back(*p);
+        const std::size_t n = static_cast<std::size_t>(stop - start);
+        if (std::memchr(start, '\0', n)) {
+            for (const char* p = start; p < stop; ++p)
+                if (*p != '\0') line.push_back(*p);
+        } else {
+            line.append(start, n);
+        }
         f.pos = static_cast<std::size_t>(stop - f.buf.data());
         if (cr) {
             ++f.pos;
