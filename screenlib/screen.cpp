@@ -183,7 +183,7 @@ std::string Screen::formatNumber(double value) {
 
 void Screen::printNumber(double value, bool lineEndAfter) { print(formatNumber(value), lineEndAfter); }
 
-int Screen::takeBells() {
+int Screen::takeBells() const {
     int b = bells_;
     bells_ = 0;
     return b;

@@ -64,7 +64,7 @@ public:
     static std::string formatNumber(double value);
 
     // Bell requests since the last call (the backend sounds them).
-    int takeBells();
+    int takeBells() const;
 
     const Page& page(int p) const { return pages_[p]; }
     const Cell& cell(int row, int col) const { return pages_[visible_][row - 1][col - 1]; }
@@ -89,7 +89,7 @@ private:
     int row_ = 1;
     int col_ = 1;
     bool wrapPending_ = false;  // text reached column 80; the next character wraps
-    int bells_ = 0;
+    mutable int bells_ = 0;  // taken by the backend when it presents the page
     std::uint64_t generation_ = 0;
 };
 

@@ -349,7 +349,7 @@ void TerminalBackend::present(const Screen& screen) {
     Impl& t = *impl_;
     t.applyResize();
     // The bells the program rang since the last frame go out with it.
-    const int bells = const_cast<Screen&>(screen).takeBells();
+    const int bells = screen.takeBells();
     const bool unchanged = t.presented && t.shownValid && screen.generation() == t.generation &&
                            screen.visiblePage() == t.visiblePage && screen.row() == t.cursorRow &&
                            screen.col() == t.cursorCol;
