@@ -133,6 +133,141 @@ bool isOwnTemporary(const std::string& name) {
            name.compare(name.size() - 4, 4, ".tmp") == 0;
 }
 
+// Queues the files of the file specs into the open archive, then writes it.
+class Packer {
+public:
+    Packer(zip_t* za, const Options& o, const std::string& archive) : za_(za), o_(o) {
+        archiveExists_ = ::stat(archive.c_str(), &archiveStat_) == 0;
+        queued_.reserve(64);
+    }
+    ~Packer() {
+        if (za_) zip_discard(za_);
+    }
+
+    // Queues the files that `spec` names; false when one cannot be queued.
+    bool addSpec(const std::string& spec) {
+        std::vector<std::string> files;
+        try {
+            files = screenlib::dospath::expand(spec);
+        } catch (const screenlib::HostError& e) {
+            complain("cannot look for " + quoted(spec) + ": " +
+                     (e.number == screenlib::err::PathNotFound ? "path not found" : "directory cannot be read"));
+            partial_ = true;
+            return true;
+        }
+        bool matched = false;
+        for (const std::string& path : files) {
+            struct stat st;
+            if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            if (archiveExists_ && st.st_dev == archiveStat_.st_dev && st.st_ino == archiveStat_.st_ino) continue;
+            std::string name = screenlib::dospath::baseName(path);
+            if (isOwnTemporary(name)) continue;
+            matched = true;
+            if (!addFile(path, name, st)) return false;
+        }
+        if (matched) {
+            anyMatched_ = true;
+        } else {
+            complain("no files match " + quoted(spec));
+            partial_ = true;
+        }
+        return true;
+    }
+
+    bool anyMatched() const { return anyMatched_; }
+
+    // -z: shows the comment there is and takes a new one from the keyboard.
+    void askComment() {
+        zip_int32_t len = 0;
+        const char* old = zip_get_archive_comment(za_, &len, 0);
+        if (old && len > 0) report("  Current archive comment: " + std::string(old, static_cast<std::size_t>(len)));
+        std::string typed;
+        if (!askLine("Archive comment (Enter alone keeps it): ", typed) || typed.empty()) return;
+        std::string text = commentText(typed);
+        if (text.size() > 0xffff) text.resize(0xffff);
+        if (zip_set_archive_comment(za_, text.data(), static_cast<zip_uint16_t>(text.size())) < 0) {
+            complain("cannot set the archive comment: " + std::string(zip_strerror(za_)));
+            partial_ = true;
+        } else {
+            commentChanged_ = true;
+        }
+    }
+
+    // Writes the new archive when anything changed; the exit status.
+    int finish() {
+        int ok = partial_ ? exitcode::Partial : exitcode::Ok;
+        if (queued_.empty() && !commentChanged_) {
+            report("  Nothing to update: every file is as old as its copy in " + o_.zipfile);
+            return ok;
+        }
+        if (zip_close(za_) < 0) {
+            for (const Queued& q : queued_)
+                if (q.readErrno) complain("cannot read " + quoted(q.path) + ": " + systemError(q.readErrno));
+            complain("cannot write zip archive " + quoted(o_.zipfile) + ": " + zip_strerror(za_) +
+                     (archiveExists_ ? "; the old archive is unchanged" : ""));
+            return exitcode::WriteFailed;
+        }
+        za_ = nullptr;
+        return ok;
+    }
+
+private:
+    bool addFile(const std::string& path, const std::string& name, const struct stat& st) {
+        auto [it, fresh] = taken_.emplace(lowerCase(name), path);
+        if (!fresh) {
+            if (it->second != path)
+                complain("skipping " + quoted(path) + ": a file named " + quoted(name) + " is added already");
+            return true;
+        }
+        zip_int64_t existing = zip_name_locate(za_, name.c_str(), ZIP_FL_NOCASE);
+        if (o_.update && existing >= 0) {
+            bool exact = false;
+            std::time_t archived = memberTime(za_, static_cast<zip_uint64_t>(existing), exact);
+            // A DOS time is kept to two seconds and may be rounded either way.
+            if (st.st_mtime <= archived + (exact ? 0 : 1)) return true;
+        }
+        queued_.push_back({name, path, existing >= 0, st.st_size == 0, 0});
+        std::size_t slot = queued_.size() - 1;
+        InputEvents events;
+        events.opened = [this, slot] {
+            const Queued& q = queued_[slot];
+            report((q.replacing ? "  Updating: " : q.empty ? "  Storing: " : "  Deflating: ") + q.name);
+        };
+        events.failed = [this, slot](int errnum) { queued_[slot].readErrno = errnum; };
+
+        zip_error_t ze;
+        zip_error_init(&ze);
+        zip_source_t* in = inputFileSource(path, events, &ze);
+        std::string why = in ? "" : zipErrorText(&ze);
+        zip_error_fini(&ze);
+        zip_int64_t idx = -1;
+        if (in) {
+            if (existing >= 0)
+                idx = zip_file_replace(za_, static_cast<zip_uint64_t>(existing), in, 0) == 0 ? existing : -1;
+            else
+                idx = zip_file_add(za_, name.c_str(), in, 0);
+            if (idx < 0) zip_source_free(in);
+        }
+        auto index = static_cast<zip_uint64_t>(idx);
+        if (idx < 0 || zip_set_file_compression(za_, index, ZIP_CM_DEFLATE, kDeflateLevel) < 0 ||
+            !setMemberTime(za_, index, st.st_mtime)) {
+            complain("cannot add " + quoted(path) + ": " + (in ? zip_strerror(za_) : why));
+            return false;
+        }
+        return true;
+    }
+
+    zip_t* za_;
+    const Options& o_;
+    struct stat archiveStat_ {};
+    bool archiveExists_ = false;
+    std::vector<Queued> queued_;
+    std::unordered_map<std::string, std::string> taken_;  // lower-case member name -> path
+    bool anyMatched_ = false;
+    bool partial_ = false;
+    bool commentChanged_ = false;
+};
+
 int run(int argc, char** argv) {
     Options o;
     if (argc < 2 || !parseArguments(argc, argv, o)) {
@@ -146,133 +281,23 @@ int run(int argc, char** argv) {
     }
 
     std::string archive;
-    std::string buildDir;
     zip_t* za = openArchive(
         o.zipfile, ZIP_CREATE,
         [&](const std::string& host, zip_error_t* e) {
-            buildDir = chooseBuildDir(o, directoryOf(host));
-            return archiveSource(host, buildDir, e);
+            return archiveSource(host, chooseBuildDir(o, directoryOf(host)), e);
         },
         archive);
     if (!za) return exitcode::BadArchive;
-    zip_error_t ze;
-    zip_error_init(&ze);
-    struct stat archiveStat {};
-    bool archiveExists = ::stat(archive.c_str(), &archiveStat) == 0;
 
-    bool partial = false;
-    std::vector<Queued> queued;
-    queued.reserve(64);
-    std::unordered_map<std::string, std::string> taken;  // lower-case member name -> path
-    bool anyMatched = false;
-
-    for (const std::string& spec : o.specs) {
-        std::vector<std::string> files;
-        try {
-            files = screenlib::dospath::expand(spec);
-        } catch (const screenlib::HostError& e) {
-            complain("cannot look for " + quoted(spec) + ": " +
-                     (e.number == screenlib::err::PathNotFound ? "path not found" : "directory cannot be read"));
-            partial = true;
-            continue;
-        }
-        bool matched = false;
-        for (const std::string& path : files) {
-            struct stat st;
-            if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            if (archiveExists && st.st_dev == archiveStat.st_dev && st.st_ino == archiveStat.st_ino) continue;
-            std::string name = screenlib::dospath::baseName(path);
-            if (isOwnTemporary(name)) continue;
-            matched = true;
-            auto [it, fresh] = taken.emplace(lowerCase(name), path);
-            if (!fresh) {
-                if (it->second != path)
-                    complain("skipping " + quoted(path) + ": a file named " + quoted(name) + " is added already");
-                continue;
-            }
-            zip_int64_t existing = zip_name_locate(za, name.c_str(), ZIP_FL_NOCASE);
-            if (o.update && existing >= 0) {
-                bool exact = false;
-                std::time_t archived = memberTime(za, static_cast<zip_uint64_t>(existing), exact);
-                // A DOS time is kept to two seconds and may be rounded either way.
-                if (st.st_mtime <= archived + (exact ? 0 : 1)) continue;
-            }
-            queued.push_back({name, path, existing >= 0, st.st_size == 0, 0});
-            std::size_t slot = queued.size() - 1;
-            InputEvents events;
-            events.opened = [&queued, slot] {
-                const Queued& q = queued[slot];
-                report((q.replacing ? "  Updating: " : q.empty ? "  Storing: " : "  Deflating: ") + q.name);
-            };
-            events.failed = [&queued, slot](int errnum) { queued[slot].readErrno = errnum; };
-            zip_source_t* in = inputFileSource(path, events, &ze);
-            zip_int64_t idx = -1;
-            if (in) {
-                if (existing >= 0)
-                    idx = zip_file_replace(za, static_cast<zip_uint64_t>(existing), in, 0) == 0 ? existing : -1;
-                else
-                    idx = zip_file_add(za, name.c_str(), in, 0);
-                if (idx < 0) zip_source_free(in);
-            }
-            if (idx < 0 || zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kDeflateLevel) < 0 ||
-                !setMemberTime(za, static_cast<zip_uint64_t>(idx), st.st_mtime)) {
-                complain("cannot add " + quoted(path) + ": " + (in ? zip_strerror(za) : zipErrorText(&ze)));
-                zip_discard(za);
-                zip_error_fini(&ze);
-                return exitcode::WriteFailed;
-            }
-        }
-        if (!matched) {
-            complain("no files match " + quoted(spec));
-            partial = true;
-        } else {
-            anyMatched = true;
-        }
-    }
-
-    if (!anyMatched) {
+    Packer packer(za, o, archive);
+    for (const std::string& spec : o.specs)
+        if (!packer.addSpec(spec)) return exitcode::WriteFailed;
+    if (!packer.anyMatched()) {
         complain("nothing to add; " + quoted(o.zipfile) + " is left as it was");
-        zip_discard(za);
-        zip_error_fini(&ze);
         return exitcode::Partial;
     }
-
-    bool commentChanged = false;
-    if (o.comment) {
-        zip_int32_t len = 0;
-        const char* old = zip_get_archive_comment(za, &len, 0);
-        if (old && len > 0) report("  Current archive comment: " + std::string(old, static_cast<std::size_t>(len)));
-        std::string typed;
-        if (askLine("Archive comment (Enter alone keeps it): ", typed) && !typed.empty()) {
-            std::string text = commentText(typed);
-            if (text.size() > 0xffff) text.resize(0xffff);
-            if (zip_set_archive_comment(za, text.data(), static_cast<zip_uint16_t>(text.size())) < 0) {
-                complain("cannot set the archive comment: " + std::string(zip_strerror(za)));
-                partial = true;
-            } else {
-                commentChanged = true;
-            }
-        }
-    }
-
-    if (queued.empty() && !commentChanged) {
-        report("  Nothing to update: every file is as old as its copy in " + o.zipfile);
-        zip_discard(za);
-        zip_error_fini(&ze);
-        return partial ? exitcode::Partial : exitcode::Ok;
-    }
-
-    if (zip_close(za) < 0) {
-        for (const Queued& q : queued)
-            if (q.readErrno) complain("cannot read " + quoted(q.path) + ": " + systemError(q.readErrno));
-        complain("cannot write zip archive " + quoted(o.zipfile) + ": " + zip_strerror(za) +
-                 (archiveExists ? "; the old archive is unchanged" : ""));
-        zip_discard(za);
-        zip_error_fini(&ze);
-        return exitcode::WriteFailed;
-    }
-    zip_error_fini(&ze);
-    return partial ? exitcode::Partial : exitcode::Ok;
+    if (o.comment) packer.askComment();
+    return packer.finish();
 }
 
 }  // namespace
