@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The README's walk-through on a work area laid out by scripts/demo.sh: a
+# keyboard search to the screen in both reader layouts, the inquiry file into
+# the output file, harvst filing the waiting saved messages, and a search in
+# the file it made.
+source "$(dirname "$0")/lib.sh"
+term_init "$1"
+
+demo="$SCRATCH/demo"
+BUILD_DIR="$BUILD" DEMO_DIR="$demo" bash "$SOURCE_DIR/scripts/demo.sh" --no-build --no-run >/dev/null ||
+    term_fail "scripts/demo.sh --no-build --no-run failed"
+for f in postrak.set work/postrak.doc work/921015.LNH work/921102.CDR dbdata/INQUIRY.TXT reader/SAVED.TXT; do
+    [ -s "$demo/$f" ] || term_fail "demo/$f was not laid out"
+done
+cmp -s "$demo/work/postrak.doc" "$SOURCE_DIR/doc/postrak.doc" || term_fail "the document file differs"
+members=$(unzip -Z1 "$demo/archive/MSGS.ZIP" | sort | tr '\n' ' ')
+[ "$members" = "921015.LNH 921102.CDR " ] || term_fail "the archive holds: $members"
+[ "$(head -c 2 "$demo/postrak.set")" = "1," ] || term_fail "postrak.set: $(cat -A "$demo/postrak.set")"
+
+# 1. A message by keyboard, on the screen, and one of the other layout.
+ask() { # file number
+    term_wait_for "What is unique file name to be found in zip file? "
+    term_keys -l "$1"
+    term_keys Enter
+    term_wait_for "What is Message Number? "
+    term_keys -l "$2"
+    term_keys Enter
+}
+term_start -e "COMSPEC=$BUILD/batchsh" "$demo" "$BUILD/postrak"
+term_wait_for "Input is currently specified to be from keyboard"
+term_expect "Output is currently specified to be on the screen"
+term_keys G
+ask 921015.LNH 1207
+term_wait_for "Enter Y to find another message on this disk (or directory)."
+term_expect "From: Tobias Wren"
+term_expect "Press any key to continue."
+term_keys Y
+ask 921102.CDR 217
+term_wait_for "Enter Y to find another message on this disk (or directory)."
+term_expect "─ Area: CEDAR HOLLOW - RADIO"
+term_expect "Subj: Antenna for the attic"
+term_keys N
+term_wait_for "End of run."
+term_wait_exit
+[ "$TERM_STATUS" = 0 ] || term_fail "postrak ended with status $TERM_STATUS"
+
+# 2. The inquiry file into the output file, with the interpreter found beside postrak.
+tm kill-session -t t
+term_start "$demo" "$BUILD/postrak"
+term_wait_for "Press I"
+term_keys I
+term_wait_for "Press F"
+term_keys F
+term_wait_for "Warning:"
+term_expect "find1_21 script"
+term_keys Enter
+term_wait_for "Input is currently specified to be from disk file"
+term_keys O
+term_wait_for "Press D"
+term_keys D
+term_wait_for "What is your choice? "
+term_keys Enter
+term_wait_for "deleted. Press y if OK."
+term_keys y
+term_wait_for "Output is currently specified to be on the disk file"
+term_keys G
+term_wait_exit
+[ "$TERM_STATUS" = 0 ] || term_fail "postrak ended with status $TERM_STATUS"
+out=$(iconv -f CP437 -t UTF-8 "$demo/work/outfile.txt" | tr -d '\r')
+[[ $out == 'ptrktemp\921102.CDR  '$'\n''─ Area: CEDAR HOLLOW - RADIO'$'\n''  Msg#: 221 '* ]] ||
+    term_fail "outfile.txt does not start with message 221: $out"
+[[ $out == *$'\n''ptrktemp\921015.LNH  '$'\n''-----'*'Number: 1215'* ]] ||
+    term_fail "outfile.txt lacks message 1215: $out"
+
+# 3. harvst files the waiting messages.
+tm kill-session -t t
+term_start "$demo" "$BUILD/harvst"
+term_wait_for "What file name do you wish to use? "
+term_keys -l 921120.RVB
+term_keys Enter
+term_wait_for "Press Y to compress file; or N to bypass compression."
+term_keys y
+term_wait_for "Archive comment (Enter alone keeps it):"
+term_keys Enter
+term_wait_for "Press any key to continue . . ."
+term_keys Space
+term_wait_for "Header data for the following messages will be extracted into a file"
+term_wait_for "End of run. Header data extraction completed."
+term_expect "3310 Dora Keel"
+term_keys Space
+term_wait_for "OLXINP"
+term_keys Space
+term_wait_exit
+[ "$TERM_STATUS" = 0 ] || term_fail "harvst ended with status $TERM_STATUS"
+[ ! -e "$demo/reader/SAVED.TXT" ] || term_fail "the saved-messages file was not moved"
+members=$(unzip -Z1 "$demo/archive/MSGS.ZIP" | sort | tr '\n' ' ')
+[ "$members" = "921015.LNH 921102.CDR 921120.RVB " ] || term_fail "the archive holds: $members"
+mapfile -t records < <(tr -d '\r' <"$demo/dbdata/A4-in.txt")
+((${#records[@]} == 2)) || term_fail "A4-in.txt has ${#records[@]} records"
+for r in "${records[@]}"; do
+    ((${#r} == 164)) || term_fail "a record of ${#r} characters: $r"
+done
+[ "${records[1]:0:12}" = "921120.RVB  " ] && [ "${records[1]:53:5}" = "3310 " ] ||
+    term_fail "the second record: ${records[1]}"
+
+# 4. A message of the new file, by keyboard, on the screen.
+tm kill-session -t t
+term_start "$demo" "$BUILD/postrak"
+term_wait_for "Press I"
+for k in I K O S; do
+    term_keys "$k"
+    case $k in
+    I) term_wait_for "Press K" ;;
+    K) term_wait_for "from keyboard" ;;
+    O) term_wait_for "Press S" ;;
+    S) term_wait_for "on the screen" ;;
+    esac
+done
+term_keys G
+ask 921120.RVB 3310
+term_wait_for "Enter Y to find another message on this disk (or directory)."
+term_expect "From: Dora Keel"
+term_keys N
+term_wait_exit
+[ "$TERM_STATUS" = 0 ] || term_fail "postrak ended with status $TERM_STATUS"
+term_expect_given_back
+echo "ok"
