@@ -92,3 +92,25 @@ TEST_F(DocumentationMenuTest, MissingDocumentFileIsReportedByNameAndAKeyLeadsBac
         EXPECT_TRUE(sameMainMenu(shown(), frame(0)));
     }
 }
+
+TEST_F(DocumentationMenuTest, ShippedDocumentFileIsPagedTextOf79Columns) {
+    const std::string doc = readFile(testsupport::sourceDir() / "doc" / "postrak.doc");
+    ASSERT_GT(doc.size(), 10000u);
+    ASSERT_TRUE(doc.ends_with("\r\n"));
+    int formFeeds = 0;
+    std::size_t at = 0, lineNo = 0;
+    while (at < doc.size()) {
+        const std::size_t end = doc.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = doc.substr(at, end - at);
+        ++lineNo;
+        if (line == "\f") {
+            ++formFeeds;
+        } else {
+            EXPECT_LE(line.size(), 79u) << "line " << lineNo;
+            for (unsigned char c : line) EXPECT_GE(c, 32) << "a control character on line " << lineNo;
+        }
+        at = end + 2;
+    }
+    EXPECT_GE(formFeeds, 10) << "pages for the printer";
+}
