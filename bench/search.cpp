@@ -1,0 +1,93 @@
+// Benchmark helper for the message search.
+//   bench_search generate FILE MEGABYTES   writes a saved-messages file of OLX-style
+//                                          messages; prints the last message's number
+//   bench_search scan FILE NUMBER          searches FILE for NUMBER as the finder does
+//                                          (file 2 through the machine's file layer)
+//                                          and prints seconds, lines copied, peak memory
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "finder/search.h"
+#include "screenlib/machine.h"
+#include "screenlib/scripted_backend.h"
+
+namespace {
+
+int generate(const char* path, long megabytes) {
+    std::ofstream out(path, std::ios::binary);
+    const long target = megabytes * 1024L * 1024L;
+    long written = 0;
+    int number = 0;
+    std::string text;
+    while (written < target) {
+        ++number;
+        char num[8];
+        std::snprintf(num, sizeof num, "%05d", number % 100000);
+        text.clear();
+        text += "----------------------------------------------------------------------\r\n";
+        text += " BBS: THE BENCHMARK BOARD                Conf: GENERAL\r\n";
+        text += " Date: 10-15-92 21:07  From: ANN           " + std::string(num) + "  To: ALL\r\n";
+        text += " Subj: message " + std::string(num) + "                    Refer: none\r\n";
+        text += " Read: yes                                 Private: no\r\n";
+        for (int i = 0; i < 25; ++i)
+            text += "The quick brown fox jumps over the lazy dog, line " + std::to_string(i) + " of the body.\r\n";
+        out << text;
+        written += static_cast<long>(text.size());
+    }
+    if (number >= 100000) {
+        std::fprintf(stderr, "too many messages for 5-digit numbers\n");
+        return 1;
+    }
+    std::printf("%05d\n", number);
+    return out ? 0 : 1;
+}
+
+class MachineFile final : public finder::LineSource {
+public:
+    explicit MachineFile(screenlib::Machine& m) : m_(m) {}
+    bool atEnd() override { return m_.eof(2); }
+    void read(std::string& line) override { line = m_.lineInput(2); }
+
+private:
+    screenlib::Machine& m_;
+};
+
+class CountingSink final : public finder::MessageSink {
+public:
+    void start() override { lines = 1; }
+    void line(const std::string&) override { ++lines; }
+    void end(const std::string&) override { ++lines; }
+    long lines = 0;
+};
+
+int scan(const char* path, const char* number) {
+    screenlib::ScriptedBackend backend;
+    screenlib::Machine m(backend);
+    const auto t0 = std::chrono::steady_clock::now();
+    m.open(2, path, screenlib::FileMode::Input);
+    MachineFile in(m);
+    CountingSink out;
+    const std::string areaMark = std::string("\xC4") + " Area: ";
+    const finder::ScanResult r = finder::findMessage(in, finder::wantedNumber(number), areaMark, out);
+    m.close(2);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    rusage ru{};
+    ::getrusage(RUSAGE_SELF, &ru);
+    std::printf("%s %.3f %ld %ld\n", r == finder::ScanResult::Found ? "found" : "not-found", seconds, out.lines,
+                ru.ru_maxrss);
+    return r == finder::ScanResult::Found ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "generate") return generate(argv[2], std::atol(argv[3]));
+    if (argc == 4 && std::string(argv[1]) == "scan") return scan(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: bench_search generate FILE MEGABYTES | scan FILE NUMBER\n");
+    return 2;
+}
