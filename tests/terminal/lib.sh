@@ -131,12 +131,8 @@ term_expect_given_back() {
 term_finder_area() {
     local area=$1
     mkdir -p "$area"/{work,reader,db,dbdata}
-    if [ -f "$SOURCE_DIR/doc/postrak.set.example" ]; then
-        cp "$SOURCE_DIR/doc/postrak.set.example" "$area/postrak.set"
-    else
-        printf '%s\r\n' \
-            "1,7,14,12,\"$area/\",\"$area/work\",\"/usr/bin\",\"MSGS.ZIP\",\"INQUIRY.TXT\"" \
-            "1,1,1,\" OLX (or OLXTD) or SLMR \",\"PKZIP\",\"Alpha 4 (v. 1) \",\"$area/SAVED.TXT\"" \
-            "\"$area/reader\",\"$area/db\",\"$area/dbdata\",\"MSGHEAD\"" >"$area/postrak.set"
-    fi
+    printf '%s\r\n' \
+        "1,7,14,12,\"$area/\",\"$area/work\",\"/usr/bin\",\"MSGS.ZIP\",\"INQUIRY.TXT\"" \
+        "1,1,1,\" OLX (or OLXTD) or SLMR \",\"PKZIP\",\"Alpha 4 (v. 1) \",\"$area/SAVED.TXT\"" \
+        "\"$area/reader\",\"$area/db\",\"$area/dbdata\",\"MSGHEAD\"" >"$area/postrak.set"
 }
