@@ -70,6 +70,33 @@ TEST_F(SearchKeyboardTest, NotFoundReportAndTheContinuation) {
     EXPECT_FALSE(tempDirExists());
 }
 
+// The inquiry window over the main menu, its floppy hint, and a name of blanks.
+TEST_F(SearchKeyboardTest, InquiryWindowAndTheFloppyHint) {
+    const std::string hint = "Place floppy disk containing ZIP file in A drive.";
+    for (const char* zipPath : {"A:", "a:", "A:\\", "B:"}) {
+        SCOPED_TRACE(zipPath);
+        settings.ZIPPATH = zipPath;
+        writeSettings();
+        keys = screenlib::ScriptedBackend();
+        keys.type("G");
+        ASSERT_TRUE(runUntilWait());
+        EXPECT_EQ(textAt(m.screen(), 14, 5, 1), "\xDA");   // single frame, rows 14-20, columns 5-74
+        EXPECT_EQ(textAt(m.screen(), 20, 74, 1), "\xD9");
+        EXPECT_EQ(textAt(m.screen(), 3, 26, 9), "Main Menu");  // the main menu stays around it
+        const std::string prompt = "What is unique file name to be found in zip file? ";
+        EXPECT_EQ(textAt(m.screen(), 17, 8, static_cast<int>(prompt.size())), prompt);
+        EXPECT_EQ(m.screen().cell(17, 8).fg(), settings.HICOLOR);
+        const bool floppy = std::string(zipPath) == "A:" || std::string(zipPath) == "a:";
+        EXPECT_EQ(textAt(m.screen(), 15, 8, static_cast<int>(hint.size())) == hint, floppy);
+    }
+    // Blanks alone are no name: back to a freshly drawn main menu.
+    keys = screenlib::ScriptedBackend();
+    keys.type("G").type("   ").enter();
+    ASSERT_TRUE(runUntilWait());
+    EXPECT_EQ(rowAt(17).find("What is"), std::string::npos);
+    EXPECT_EQ(textAt(m.screen(), 21, 7, 8), "Press G ");
+}
+
 // With an interpreter that writes nothing, the rows stand where they are put:
 // the search line on row 12 from column 8, the cursor on row 22.
 TEST_F(SearchKeyboardTest, SearchLineOnRowTwelveAndTheCursorOnRowTwentyTwo) {
