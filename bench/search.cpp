@@ -47,16 +47,6 @@ int generate(const char* path, long megabytes) {
     return out ? 0 : 1;
 }
 
-class MachineFile final : public finder::LineSource {
-public:
-    explicit MachineFile(screenlib::Machine& m) : m_(m) {}
-    bool atEnd() override { return m_.eof(2); }
-    void read(std::string& line) override { line = m_.lineInput(2); }
-
-private:
-    screenlib::Machine& m_;
-};
-
 class CountingSink final : public finder::MessageSink {
 public:
     void start() override { lines = 1; }
@@ -70,7 +60,7 @@ int scan(const char* path, const char* number) {
     screenlib::Machine m(backend);
     const auto t0 = std::chrono::steady_clock::now();
     m.open(2, path, screenlib::FileMode::Input);
-    MachineFile in(m);
+    finder::MachineFileSource in(m, 2);
     CountingSink out;
     const std::string areaMark = std::string("\xC4") + " Area: ";
     const finder::ScanResult r = finder::findMessage(in, finder::wantedNumber(number), areaMark, out);

@@ -75,21 +75,12 @@ ScanResult findMessage(LineSource& in, std::string_view wanted, std::string_view
     return ScanResult::Found;
 }
 
+bool MachineFileSource::atEnd() { return m_.eof(number_); }
+void MachineFileSource::read(std::string& line) { line = m_.lineInput(number_); }
+
 namespace {
 
 constexpr const char* kTempDir = "ptrktemp";
-
-// File 2, the extracted file, read through the machine so that a failure goes
-// to the program's error handler.
-class ExtractedFile final : public LineSource {
-public:
-    explicit ExtractedFile(screenlib::Machine& m) : m_(m) {}
-    bool atEnd() override { return m_.eof(2); }
-    void read(std::string& line) override { line = m_.lineInput(2); }
-
-private:
-    screenlib::Machine& m_;
-};
 
 class RouteSink final : public MessageSink {
 public:
@@ -131,7 +122,7 @@ Step Postrak::searchStart() {
     m.shell(s.WORKDIR + "\\zipq");
 
     m.open(2, extractedPath, screenlib::FileMode::Input);  // missing: the file-not-found dialog
-    ExtractedFile in(m);
+    MachineFileSource in(m, 2);
     RouteSink out;
     out.onStart = [&] { routeStart(extractedPath); };
     out.onLine = [&](const std::string& text) { routeLine(text); };

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace screenlib {
+class Machine;
+}
+
 namespace finder {
 
 // Marker line of an OLX, OLXTD or SLMR header block (a blank, then BBS:).
@@ -35,6 +39,19 @@ public:
     virtual bool atEnd() = 0;
     // Reads the next line, without its line end, into `line`.
     virtual void read(std::string& line) = 0;
+};
+
+// A file open for reading on the machine, by its number; a failure goes to the
+// program's error handler like that of any other primitive.
+class MachineFileSource final : public LineSource {
+public:
+    MachineFileSource(screenlib::Machine& m, int number) : m_(m), number_(number) {}
+    bool atEnd() override;
+    void read(std::string& line) override;
+
+private:
+    screenlib::Machine& m_;
+    int number_;
 };
 
 // Where a matched message goes: start once, then each line but the last, then

@@ -136,15 +136,8 @@ TEST_F(InquiryFileTest, FileNotFoundDialogKeys) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         keys = screenlib::ScriptedBackend();
-        finder::Postrak run(m);
         keys.type("G").key(c.key);
-        bool waiting;
-        try {
-            run.run();
-            waiting = false;
-        } catch (const screenlib::ScriptEnd&) {
-            waiting = true;
-        }
+        const bool waiting = runAfresh();
         EXPECT_GE(keys.findFrame("There is no file named MISSING1.LNH on this disk."), 0);
         if (!c.shown) {
             EXPECT_FALSE(waiting);
@@ -168,14 +161,9 @@ TEST_F(InquiryFileTest, MissingInquiryFileHasItsOwnReport) {
         settings.DBDATAPATH = (scratch / dir).string();
         writeSettings();
         keys = screenlib::ScriptedBackend();
-        finder::Postrak run(m);
         keys.type("G");
         keys.type("n");
-        try {
-            run.run();
-            FAIL() << "the run ended";
-        } catch (const screenlib::ScriptEnd&) {
-        }
+        ASSERT_TRUE(runAfresh()) << "the run ended";
         const int f = keys.findFrame("The inquiry file was not found:");
         ASSERT_GE(f, 0);
         // The path may run on into the next row.

@@ -87,13 +87,19 @@ protected:
 
     // Runs the finder from its start until it waits for a key with nothing
     // scripted (true) or ends (false).
-    bool runUntilWait() {
+    static bool runUntilWait(finder::Postrak& program) {
         try {
-            p.run();
+            program.run();
             return false;
         } catch (const screenlib::ScriptEnd&) {
             return true;
         }
+    }
+    bool runUntilWait() { return runUntilWait(p); }
+    // A new start of the program on the same machine and files.
+    bool runAfresh() {
+        finder::Postrak program(m);
+        return runUntilWait(program);
     }
 
     // The keys of one keyboard inquiry after G.

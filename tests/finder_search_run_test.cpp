@@ -227,14 +227,9 @@ TEST_F(SearchKeyboardTest, EscAtAPagePauseEndsTheProgramAndTheNextSearchGoesOn) 
     EXPECT_TRUE(fsys::exists(scratch / "ptrktemp" / "921015.LNH"));
 
     // The next run finds the temporary directory in place and goes on.
-    finder::Postrak again(m);
     keys.type("G");
     typeInquiry("921015.LNH", "00013");
-    try {
-        again.run();
-        FAIL() << "the run ended";
-    } catch (const screenlib::ScriptEnd&) {
-    }
+    ASSERT_TRUE(runAfresh()) << "the run ended";
     EXPECT_EQ(rowAt(1), "ptrktemp\\921015.LNH");
     EXPECT_EQ(rowAt(2), bbsMessage("00013", 4, "q")[0]);
     EXPECT_FALSE(tempDirExists());
@@ -255,17 +250,10 @@ TEST_F(SearchKeyboardTest, FileNotFoundDialogAndItsKeys) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         keys = screenlib::ScriptedBackend();
-        finder::Postrak run(m);
         keys.type("G");
         typeInquiry("MISSING.LNH", "00012");
         keys.key(c.key);
-        bool waiting;
-        try {
-            run.run();
-            waiting = false;
-        } catch (const screenlib::ScriptEnd&) {
-            waiting = true;
-        }
+        const bool waiting = runAfresh();
         const std::string first = "There is no file named MISSING.LNH on this disk.";
         const int dialog = keys.findFrame(first);
         ASSERT_GE(dialog, 0);
@@ -324,15 +312,11 @@ TEST_F(SearchKeyboardTest, UnsafeNamesDeleteNothing) {
     for (const char* name : {"..\\VICTIM.TXT", "../VICTIM.TXT", "..\\*.TXT", "SUB\\X.LNH", "..\\ptrktemp\\SUB\\X.LNH"}) {
         SCOPED_TRACE(name);
         keys = screenlib::ScriptedBackend();
-        finder::Postrak run(m);
         keys.type("G");
         typeInquiry(name, "00012");
         keys.type("n");  // ends the run at the continuation, or at a dialog it continues
         keys.type("x");
-        try {
-            run.run();
-        } catch (const screenlib::ScriptEnd&) {
-        }
+        runAfresh();
         EXPECT_EQ(readFile(scratch / "VICTIM.TXT"), victim);
         EXPECT_EQ(readFile(scratch / "*.TXT"), victim);
         EXPECT_EQ(readFile(scratch / "ptrktemp" / "SUB" / "X.LNH"), victim);
