@@ -91,11 +91,12 @@ public:
     void end(const std::string& text) override { onEnd(text); }
 };
 
-// The unique file name may come from the inquiry file. Only a single plain
-// name can be deleted: anything that could reach outside the temporary
+// The unique file name may come from the inquiry file. The unzip program
+// unpacks members under their plain names only, so only a single plain name
+// is opened and deleted: anything that could reach outside the temporary
 // directory or name several files (a drive, a directory, "..", wildcards) is
-// left alone.
-bool deletableName(std::string_view name) {
+// never touched, and counts as a file the archive did not yield.
+bool plainName(std::string_view name) {
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     if (name.empty() || name == "." || name == "..") return false;
     return name.find_first_of("\\/:*?") == std::string_view::npos;
@@ -121,7 +122,10 @@ Step Postrak::searchStart() {
     m.close(1);
     m.shell(s.WORKDIR + "\\zipq");
 
-    m.open(2, extractedPath, screenlib::FileMode::Input);  // missing: the file-not-found dialog
+    if (plainName(uniqueName))
+        m.open(2, extractedPath, screenlib::FileMode::Input);  // missing: the file-not-found dialog
+    else
+        m.raise(screenlib::err::FileNotFound);
     MachineFileSource in(m, 2);
     RouteSink out;
     out.onStart = [&] { routeStart(extractedPath); };
@@ -140,7 +144,7 @@ Step Postrak::cleanUp(const std::string& extractedPath) {
     m.close(1);
     m.close(2);
     m.close(3);
-    if (deletableName(uniqueName)) m.kill(extractedPath);
+    if (plainName(uniqueName)) m.kill(extractedPath);
     m.rmdir(kTempDir);  // not empty (error 75): passed over, the directory stays
     return Step::Continuation;
 }

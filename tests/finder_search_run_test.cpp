@@ -301,7 +301,8 @@ TEST_F(SearchKeyboardTest, MissingWorkDirectoryIsReportedByNumber) {
     EXPECT_EQ(rowAt(3).substr(25, 9), "Main Menu");
 }
 
-// Names that are not one plain name never make the clean-up delete anything.
+// Names that are not one plain name never make the search read or the clean-up
+// delete anything: such a name is a file the archive did not yield.
 TEST_F(SearchKeyboardTest, UnsafeNamesDeleteNothing) {
     archive("921015.LNH", kMessages);
     const std::string victim = dosText(bbsMessage("00012", 4, "v"));
@@ -317,6 +318,8 @@ TEST_F(SearchKeyboardTest, UnsafeNamesDeleteNothing) {
         keys.type("n");  // ends the run at the continuation, or at a dialog it continues
         keys.type("x");
         runAfresh();
+        EXPECT_GE(keys.findFrame(std::string("There is no file named ") + name + " on this disk."), 0);
+        EXPECT_LT(keys.findFrame("ptrktemp\\.."), 0) << "nothing outside the directory is shown";
         EXPECT_EQ(readFile(scratch / "VICTIM.TXT"), victim);
         EXPECT_EQ(readFile(scratch / "*.TXT"), victim);
         EXPECT_EQ(readFile(scratch / "ptrktemp" / "SUB" / "X.LNH"), victim);
