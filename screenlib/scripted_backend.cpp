@@ -59,7 +59,7 @@ bool ScriptedBackend::wait(double seconds, int extraFd) {
         // A child program is running: let it write before typing at it.
         pollfd p{extraFd, POLLIN, 0};
         int grace = 10000;
-        if (!script_.empty()) grace = std::holds_alternative<ChildKey>(script_.front()) ? 100 : 1000;
+        if (!script_.empty()) grace = std::holds_alternative<ChildKey>(script_.front()) ? 100 : 3000;
         if (::poll(&p, 1, grace) > 0) return true;
         if (script_.empty()) throw ScriptEnd{};
     } else {

@@ -46,7 +46,7 @@ TEST_F(BatchesTest, CompressionBatchBuildsAndUpdatesTheArchive) {
     writeFile(scratch / "work" / "921015.LNH", "first batch of messages\r\n");
     writeFile(scratch / "work" / "921014.LNH", "an older batch\r\n");
     writeCompressionBatch();
-    keys.child("Saved messages").enter().child("x");
+    keys.child("Saved messages\r").child("x");
 
     m.shell("C:\\WORK\\zipzip");
 
@@ -63,7 +63,7 @@ TEST_F(BatchesTest, CompressionBatchBuildsAndUpdatesTheArchive) {
     // A later run with one more file adds just that one and keeps the comment.
     writeFile(scratch / "work" / "921016.LNH", "the next batch\r\n");
     m.cls();
-    keys.enter().child("x");
+    keys.child("\r").child("x");
 
     m.shell("C:\\WORK\\zipzip");
 

@@ -76,7 +76,7 @@ TEST_F(ShellTest, PauseInTheBatchTakesAScriptedKey) {
 TEST_F(ShellTest, TypedLineReachesTheChildAndWaitingKeysStay) {
     script("ask", "#!/bin/sh\nprintf 'Comment: '\nread line\necho \"got <$line>\"\n");
     keys.preload("w");
-    keys.child("ab").key(std::string(1, '\b')).child("c").enter();
+    keys.child("ab\bc\r");
 
     m.shell("C:\\ask");
 
