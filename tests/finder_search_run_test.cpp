@@ -159,6 +159,17 @@ TEST_F(SearchKeyboardTest, AnyKeyButYEndsTheRunWithEndOfRun) {
     while (r < 24 && frameRowTrim(static_cast<std::size_t>(f), r) != "End of run.") ++r;
     EXPECT_EQ(frameRowTrim(static_cast<std::size_t>(f), r - 1),
               "Enter Y to find another message on this disk (or directory).");
+    EXPECT_EQ(keys.frames()[static_cast<std::size_t>(f)][r - 1][0].fg(), settings.HICOLOR);
+    EXPECT_DOUBLE_EQ(keys.now(), 2) << "the end of run pauses 2 seconds";
+
+    // A key pressed during that pause ends the program at once.
+    keys = screenlib::ScriptedBackend();
+    keys.type("G");
+    typeInquiry("921015.LNH", "00013");
+    keys.type("n").elapse(0.5).type("z");
+    EXPECT_FALSE(runAfresh());
+    EXPECT_GE(keys.findFrame("End of run."), 0);
+    EXPECT_DOUBLE_EQ(keys.now(), 0.5);
 }
 
 // The page arithmetic: 20 route lines to a page, the path line on the first.
@@ -201,7 +212,9 @@ TEST_F(SearchKeyboardTest, LongMessagesPageAfterEveryTwentyLines) {
         EXPECT_EQ(rowAt(promptRow - 2), "");
         EXPECT_EQ(rowAt(promptRow - 1), "");
         const int left = total - pages * 20;
+        for (std::size_t fr : pauses) EXPECT_EQ(keys.frames()[fr][24][9].fg(), settings.HICOLOR);
         if (pages > 0) {
+            EXPECT_EQ(m.screen().cell(1, 1).fg(), settings.FGCOLOR) << "the next page in FGCOLOR";
             EXPECT_EQ(promptRow, left + 3);  // the last page starts on row 1
             EXPECT_EQ(rowAt(1), msg[static_cast<std::size_t>(pages * 20)]);
             EXPECT_EQ(textAt(m.screen(), 25, 10, 25), "Press any key to continue");  // clearing leaves row 25
@@ -283,6 +296,27 @@ TEST_F(SearchKeyboardTest, FileNotFoundDialogAndItsKeys) {
                 if (frameRowTrim(i, row) == first) ++dialogs;
         EXPECT_EQ(dialogs, c.key == "Q" ? 2 : 1);
     }
+}
+
+// After Esc in the dialog, a search from the main menu passes over the
+// temporary directory that the failed one left, and a later missing file
+// comes to the dialog again.
+TEST_F(SearchKeyboardTest, AfterEscTheNextSearchWorksAndErrorsReachTheHandlerAgain) {
+    archive("921015.LNH", kMessages);
+    keys.type("G");
+    typeInquiry("MISSING.LNH", "00012");
+    keys.esc().type("G");
+    typeInquiry("921015.LNH", "00012");
+    keys.type("y");
+    typeInquiry("MISSING.LNH", "00013");
+    ASSERT_TRUE(runUntilWait());
+    const int found = keys.findFrame(bbsMessage("00012", 5, "b")[4]);
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(frameRowTrim(static_cast<std::size_t>(found), 1), "ptrktemp\\921015.LNH");
+    bool dialog = false;
+    for (int r = 1; r <= 24; ++r) dialog = dialog || rowAt(r) == "There is no file named MISSING.LNH on this disk.";
+    EXPECT_TRUE(dialog) << "the second missing file was not reported by the dialog";
+    EXPECT_TRUE(tempDirExists());
 }
 
 TEST_F(SearchKeyboardTest, MissingWorkDirectoryIsReportedByNumber) {
