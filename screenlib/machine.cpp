@@ -1,8 +1,6 @@
 // The PC primitives with their numbered errors.
 #include "screenlib/machine.h"
 
-#include <vector>
-
 namespace screenlib {
 
 Machine::Machine(Backend& backend)
@@ -83,10 +81,6 @@ std::string Machine::input(std::string_view prompt) {
         screen_.print(prompt);
         screen_.print("? ");
         std::string text;
-        struct Pos {
-            int row, col;
-        };
-        std::vector<Pos> before;  // where the cursor stood before each character
         for (;;) {
             Key k = keyboard_.getKey();
             if (k.size() != 1) continue;  // function and cursor keys do not edit
@@ -95,15 +89,24 @@ std::string Machine::input(std::string_view prompt) {
             if (c == 8) {
                 if (text.empty()) continue;
                 text.pop_back();
-                Pos p = before.back();
-                before.pop_back();
-                screen_.locate(p.row, p.col);
+                // The last character stands just behind the cursor: at column 80
+                // when the row is full, at the end of the row above when the
+                // text wrapped (and maybe scrolled) to the start of this one.
+                int row = screen_.row(), col = screen_.col();
+                if (!screen_.atRowEnd()) {
+                    if (col > 1) {
+                        --col;
+                    } else if (row > 1) {
+                        --row;
+                        col = kCols;
+                    }
+                }
+                screen_.locate(row, col);
                 screen_.print(" ");
-                screen_.locate(p.row, p.col);
+                screen_.locate(row, col);
                 continue;
             }
             if (c < 32 || text.size() >= 255) continue;
-            before.push_back({screen_.row(), screen_.col()});
             text.push_back(static_cast<char>(c));
             screen_.print(k);
         }

@@ -48,6 +48,8 @@ public:
     void locate(int row, int col);
     int row() const { return row_; }
     int col() const { return col_; }
+    // Text reached column 80: the cursor waits there and the next character wraps.
+    bool atRowEnd() const { return wrapPending_; }
 
     // Blank rows 1-24 of the active page in the current colours; cursor home.
     void clear();

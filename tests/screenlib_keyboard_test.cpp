@@ -68,3 +68,19 @@ TEST_F(KeyboardTest, LineInputTakesAtMost255Characters) {
     keys.type(std::string(300, 'x') + "\r");
     EXPECT_EQ(m.input("").size(), 255u);
 }
+
+TEST_F(KeyboardTest, LineInputBackspaceErasesAcrossTheRowEnd) {
+    // "Name? " and 74 characters fill row 5; the 75th wraps to row 6.
+    m.locate(5, 1);
+    keys.type(std::string(73, 'a') + "yz\b\b\bb\r");
+    EXPECT_EQ(m.input("Name"), std::string(72, 'a') + "b");
+    EXPECT_EQ(rowTrim(m.screen(), 5), "Name? " + std::string(72, 'a') + "b");
+    EXPECT_EQ(rowTrim(m.screen(), 6), "");
+
+    // On row 24 the wrap scrolls the screen; the erasing follows the text up.
+    m.locate(24, 1);
+    keys.type(std::string(78, 'c') + "\b\bd\r");
+    EXPECT_EQ(m.input("Q"), std::string(76, 'c') + "d");
+    EXPECT_EQ(rowTrim(m.screen(), 23), "Q? " + std::string(76, 'c') + "d");
+    EXPECT_EQ(rowTrim(m.screen(), 24), "");
+}
