@@ -62,9 +62,16 @@ void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
     if (trimmed.empty()) fail(err::BadFileNameOrNumber);
     auto f = std::make_unique<File>();
     f->mode = mode;
-    f->hostPath = dospath::resolve(trimmed);
-    if (f->hostPath.empty() || f->hostPath.back() == '/') fail(err::BadFileNameOrNumber);
     const bool reading = mode == FileMode::Input;
+    try {
+        f->hostPath = dospath::resolve(trimmed);
+    } catch (const HostError& e) {
+        // Only an unmapped drive fails here. Nothing exists on it: a file to be
+        // read is not found, any other path is not found.
+        if (reading && e.number == err::PathNotFound) fail(err::FileNotFound);
+        throw;
+    }
+    if (f->hostPath.empty() || f->hostPath.back() == '/') fail(err::BadFileNameOrNumber);
     struct stat st;
     if (::stat(f->hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail(err::PathFileAccess);
     int flags = O_CLOEXEC;
@@ -265,7 +272,7 @@ void kill(std::string_view dosSpec) {
             if (!dospath::parentExists(host)) fail(err::PathNotFound);
             fail(err::FileNotFound);
         }
-        if (S_ISDIR(st.st_mode)) fail(err::FileNotFound);
+        if (S_ISDIR(st.st_mode)) fail(err::PathFileAccess);
         victims.push_back(host);
     }
     if (victims.empty()) fail(err::FileNotFound);
