@@ -2,7 +2,10 @@
 // saved-messages file without a terminal: pauses pass on a virtual clock and
 // every wait for a key gets one.
 //   bench_extract SAVED_FILE OUT_DIR [READER]
-// Writes OUT_DIR/A4-in.txt and prints the seconds taken.
+// Writes OUT_DIR/A4-in.txt and prints the seconds taken and the largest
+// resident set size of the process, in KiB.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +68,8 @@ int main(int argc, char** argv) {
     m.open(converter::kImportFileNumber, h.s.DBDATAPATH + "\\A4-in.txt", screenlib::FileMode::Output);
     h.runFrom(converter::Step::Extraction);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("extraction %.3f s\n", seconds);
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("extraction %.3f s, peak %ld KiB\n", seconds, usage.ru_maxrss);
     return 0;
 }

@@ -50,7 +50,8 @@ for ((i = 0; i < runs; i++)); do
     wc_times+=("$(seconds wc -l "$saved")")
     ex_times+=("$(seconds "$bench" "$saved" "$work")")
 done
-rss=$( { /usr/bin/time -f '%M' "$bench" "$saved" "$work" >/dev/null; } 2>&1 | tail -n 1)
+# The helper reports its own peak (getrusage), so no time(1) is needed.
+rss=$("$bench" "$saved" "$work" | awk '{ print $(NF - 1) }')
 records=$(wc -l <"$work/A4-in.txt")
 wc_best=$(printf '%s\n' "${wc_times[@]}" | best)
 ex_best=$(printf '%s\n' "${ex_times[@]}" | best)
