@@ -113,6 +113,15 @@ TEST_F(MainMenuTest, XAndLowerCaseXEndAtOnce) {
     }
 }
 
+TEST_F(MainMenuTest, GAndLowerCaseGStartASearchRun) {
+    for (const char* k : {"G", "g"}) {
+        keys.type(k);
+        ASSERT_FALSE(run());
+        EXPECT_EQ(textAt(m.screen(), 17, 8, 50), "What is unique file name to be found in zip file? ") << k;
+        EXPECT_EQ(textAt(m.screen(), 3, 26, 9), "Main Menu") << "the inquiry window stands over the menu";
+    }
+}
+
 TEST_F(MainMenuTest, UnknownModesLeaveTheWordsAsTheyWere) {
     settings.INMODE = 3;
     settings.OUTMODE = 4;
