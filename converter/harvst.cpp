@@ -119,8 +119,9 @@ void Harvst::checkName() {
     const std::size_t L = answer.size();
     // A blank inside the name would split the copy's destination in the rename
     // batch: the messages would be filed under another name and deleted at
-    // their old place, and then reported missing. Such a name is wrong.
-    const bool oneWord = answer.find(' ') == std::string::npos;
+    // their old place, and then reported missing. A wildcard would file them
+    // under a name that no search can ever unpack. Such a name is wrong.
+    const bool oneWord = answer.find_first_of(" *?") == std::string::npos;
     if (L <= 12 && oneWord) {
         // Positions L-1, L-2 and L-3 (counting from 1), as far as they exist;
         // the last character is never looked at.

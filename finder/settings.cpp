@@ -15,7 +15,7 @@ namespace {
 
 std::int16_t toInteger(screenlib::Machine& m, double v) {
     double r = std::nearbyint(v);
-    if (r < -32768 || r > 32767) {
+    if (!(r >= -32768 && r <= 32767)) {  // NaN too
         m.raise(6);  // Overflow
         return 0;
     }

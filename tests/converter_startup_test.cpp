@@ -126,6 +126,9 @@ TEST_F(HarvstTest, NameRules) {
         // A blank would split the destination of the rename batch's copy.
         {"OCT 15.LNH", false, "", ""},
         {"AB.C D", false, "", ""},
+        // A wildcard would file the messages under a name no search can unpack.
+        {"*.LNH", false, "", ""},
+        {"9210?5.LNH", false, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("answer [" + c.typed + "]");
