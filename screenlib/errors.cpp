@@ -13,6 +13,7 @@ std::string errorMessage(int number) {
     case 53: return "File not found";
     case 54: return "Bad file mode";
     case 55: return "File already open";
+    case 57: return "Device I/O error";
     case 61: return "Disk full";
     case 62: return "Input past end of file";
     case 68: return "Device unavailable";

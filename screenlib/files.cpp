@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -80,17 +81,23 @@ void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
     case FileMode::Input: flags |= O_RDONLY; break;
     case FileMode::Output: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case FileMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
-    case FileMode::OutputAtomic:
+    case FileMode::OutputAtomic: {
         if (!dospath::parentExists(target)) fail(err::PathNotFound);
         if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
             fail(err::PathFileAccess);
-        f->tempPath = target + ".new~";
+        // A file reached through a link is replaced where it really lies.
+        char real[PATH_MAX];
+        if (::realpath(target.c_str(), real)) f->hostPath = real;
+        f->tempPath = f->hostPath + ".new~";
         target = f->tempPath;
         flags |= O_WRONLY | O_CREAT | O_TRUNC;
         break;
     }
+    }
     f->fd = ::open(target.c_str(), flags, 0666);
     if (f->fd < 0) fail(dospath::errorFromErrno(errno, target, reading));
+    if (mode == FileMode::OutputAtomic && ::stat(f->hostPath.c_str(), &st) == 0)
+        ::fchmod(f->fd, st.st_mode & 07777);  // the new file keeps the old one's permissions
     if (reading) f->buf.resize(1 << 16);
     files_[number] = std::move(f);
 }
@@ -147,7 +154,12 @@ int FileTable::peek(File& f) {
     for (;;) {
         ssize_t r = ::read(f.fd, f.buf.data(), f.buf.size());
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0) fail(err::PathFileAccess);
+        if (r < 0) {
+            // A device that cannot be read: the file counts as ended, so that a
+            // handler passing the error over never reads it again and again.
+            f.atEnd = true;
+            fail(err::DeviceIOError);
+        }
         if (r == 0) {
             f.atEnd = true;
             return -1;

@@ -71,6 +71,27 @@ TEST_F(FilesTest, AtomicOutputReplacesOnlyAtClose) {
     EXPECT_FALSE(std::filesystem::exists(dir / "postrak.set.new~"));
 }
 
+TEST_F(FilesTest, AtomicOutputFollowsALinkAndKeepsThePermissions) {
+    writeFile(dir / "real.set", "old");
+    ::chmod((dir / "real.set").c_str(), 0640);
+    std::filesystem::create_symlink("real.set", dir / "postrak.set");
+    t.open(1, "postrak.set", FileMode::OutputAtomic);
+    t.write(1, "new");
+    t.close(1);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "postrak.set"));
+    EXPECT_EQ(readFile(dir / "real.set"), "new\r\n");
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "real.set").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(FilesTest, AReadErrorEndsTheFile) {
+    // Reading this file from its start fails on every Linux system.
+    t.open(1, "/proc/self/mem", FileMode::Input);
+    EXPECT_EQ(errorOf([&] { t.readLine(1); }), 57);
+    EXPECT_TRUE(t.eof(1)) << "a handler that passes the error over does not read again and again";
+}
+
 TEST_F(FilesTest, ErrorNumbers) {
     std::filesystem::create_directory(dir / "sub");
     writeFile(dir / "ro.txt", "x");
