@@ -77,9 +77,11 @@ term_expect_given_back
 
 # The files the run leaves: the messages filed and packed, seven import records.
 cmp -s "$area/work/921015.LNH" "$saved_copy" || term_fail "the filed messages differ from the saved ones"
-unzip -t "$area/archive/MSGS.ZIP" | grep -q "921015.LNH" || term_fail "the archive does not pass unzip -t"
+tested=$(unzip -t "$area/archive/MSGS.ZIP") || term_fail "the archive does not pass unzip -t"
+grep -q "921015.LNH" <<<"$tested" || term_fail "the archive does not hold 921015.LNH"
 import="$area/dbdata/A4-in.txt"
 [ "$(wc -l <"$import")" = 7 ] || term_fail "the import file does not hold seven records"
 [ "$(wc -c <"$import")" = $((7 * 166)) ] || term_fail "the import records are not 164 characters and CR LF"
-head -c 166 "$import" | grep -q $'^921015.LNH  BBS number 1 .*\r$' || term_fail "the first record is wrong"
+first=$(head -c 166 "$import")
+grep -q $'^921015.LNH  BBS number 1 .*\r$' <<<"$first" || term_fail "the first record is wrong"
 echo "ok"

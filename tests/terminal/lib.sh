@@ -100,7 +100,7 @@ term_until() {
     done
 }
 
-term_on_pane() { term_text | grep -qF -- "$1"; }
+term_on_pane() { local text; text=$(term_text); grep -qF -- "$1" <<<"$text"; }
 term_off_pane() { ! term_on_pane "$1"; }
 
 term_wait_for() { term_until "\"$1\" did not appear" term_on_pane "$1"; }

@@ -13,7 +13,8 @@ term_expect "Main Menu"
 # In the line-drawing set (shifted in with SO), l q k are the corners and the line.
 [[ $(term_row 1 -e) == *$'\x0e'"lqqq"*"qk"* ]] || term_fail "row 1 is not drawn in line-drawing characters: $(term_row 1 -e | cat -v)"
 [[ $(term_row 3 -e) == *$'\x0e'"x"* ]] || term_fail "the frame's side is not a line-drawing character"
-term_text | grep -q '[^ -~]' && term_fail "characters beyond ASCII were sent"
+shown=$(term_text)
+grep -q '[^ -~]' <<<"$shown" && term_fail "characters beyond ASCII were sent"
 
 term_keys x
 term_wait_exit
