@@ -302,7 +302,7 @@ Outcome Interpreter::copy(std::string_view argText) {
     try {
         dstHost = dp::resolve(dst);
     } catch (const HostError&) {
-        return failed("Invalid drive specification - " + dst);
+        return failed("Invalid drive - " + dst);
     }
     bool toDirectory = isDirectory(dstHost);
     char last = dst.empty() ? 0 : dst.back();
@@ -407,7 +407,7 @@ Outcome Interpreter::cd(std::string_view argText) {
     }
     if (isDriveOnly(arg)) {
         if (hasUnmappedDrive(arg)) {
-            errLine("Invalid drive specification");
+            errLine("Invalid drive");
             return {1, false};
         }
         outLine(std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(arg[0])))) + ":\\");
@@ -430,7 +430,7 @@ Outcome Interpreter::cd(std::string_view argText) {
         try {
             target = dp::resolve(arg);
         } catch (const HostError&) {
-            errLine("Invalid drive specification");
+            errLine("Invalid drive");
             return {1, false};
         }
     }
@@ -457,7 +457,7 @@ Outcome Interpreter::dir(std::string_view argText) {
     auto args = splitWords(argText);
     std::string spec = args.empty() ? std::string() : args[0];
     if (hasUnmappedDrive(spec)) {
-        errLine("Invalid drive specification");
+        errLine("Invalid drive");
         return {1, false};
     }
     std::string directory;

@@ -55,7 +55,7 @@ private:
 };
 
 namespace fs {
-// Deletes every ordinary file that the spec names (wildcards allowed); 53 when none.
+// Deletes every ordinary file that the name matches (wildcards allowed); 53 when none.
 void kill(std::string_view dosSpec);
 void makeDir(std::string_view dosPath);
 void removeDir(std::string_view dosPath);
