@@ -83,11 +83,7 @@ TEST_F(HarvstTest, CompressionOfferNamesTheArchiveAndTheFloppyDrive) {
         hh.s = settings;
         hh.s.ZIPPATH = c.zipPath;
         hh.extension = "LNH";
-        try {
-            hh.runFrom(Step::CompressionOffer);
-            ADD_FAILURE() << "the run ended";
-        } catch (const screenlib::ScriptEnd&) {
-        }
+        EXPECT_FALSE(testsupport::runsToEnd([&] { hh.runFrom(Step::CompressionOffer); })) << "the run ended";
         const auto& s = mm.screen();
         const int fg = settings.FGCOLOR, hi = settings.HICOLOR, al = settings.ALARMCOLOR;
         auto at = [&](int r, int col, const std::string& t) {

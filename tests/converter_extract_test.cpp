@@ -213,11 +213,7 @@ TEST_F(HarvstTest, EndOfTheFileInsideAndAfterHeaderBlocks) {
         hh.newPath = "work\\T.X";
         hh.installErrorHandler();
         mm.open(converter::kImportFileNumber, "dbdata\\A4-in.txt", screenlib::FileMode::Output);
-        try {
-            hh.runFrom(Step::Extraction);
-            ADD_FAILURE() << "the run ended";
-        } catch (const screenlib::ScriptEnd&) {
-        }
+        EXPECT_FALSE(testsupport::runsToEnd([&] { hh.runFrom(Step::Extraction); })) << "the run ended";
         const auto& s = mm.screen();
         const std::string written = importFile();
         EXPECT_EQ(written.size(), static_cast<std::size_t>(166 * c.records));
@@ -296,13 +292,7 @@ TEST_F(HarvstTest, MissingSavedMessagesShowRows17To20AndOnlyEscOrEnterEnd) {
         hh.newPath = c.newPath;
         hh.installErrorHandler();
         k.type("x").scan(59).key(" ").type(c.last);
-        bool ended = true;
-        try {
-            hh.runFrom(Step::Extraction);
-        } catch (const screenlib::ScriptEnd&) {
-            ended = false;
-        }
-        EXPECT_EQ(ended, c.ends);
+        EXPECT_EQ(testsupport::runsToEnd([&] { hh.runFrom(Step::Extraction); }), c.ends);
         EXPECT_TRUE(k.scriptEmpty());
         EXPECT_EQ(testsupport::textAt(mm.screen(), 17, 5, 20), "Error is number  53 ");
     }

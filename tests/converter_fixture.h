@@ -61,12 +61,7 @@ protected:
 
     // Runs until the program ends (true) or waits with nothing left to type (false).
     bool runFrom(converter::Step first) {
-        try {
-            h.runFrom(first);
-            return true;
-        } catch (const screenlib::ScriptEnd&) {
-            return false;
-        }
+        return testsupport::runsToEnd([&] { h.runFrom(first); });
     }
     bool run() { return runFrom(converter::Step::Startup); }
 

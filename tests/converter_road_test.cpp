@@ -96,11 +96,7 @@ TEST_F(RoadTest, MessagesStayWhereTheyAreWhenTheCopyFails) {
         screenlib::Machine mm{k};
         converter::Harvst hh{mm};
         k.type(c.answer).enter().type("N");
-        try {
-            hh.run();
-            ADD_FAILURE() << "the run ended";
-        } catch (const screenlib::ScriptEnd&) {
-        }
+        EXPECT_FALSE(testsupport::runsToEnd([&] { hh.run(); })) << "the run ended";
         EXPECT_EQ(std::filesystem::exists(scratch / "reader" / "SAVED.TXT"), c.savedThere);
         if (c.savedThere) {
             EXPECT_EQ(readFile(scratch / "reader" / "SAVED.TXT"), kSaved);

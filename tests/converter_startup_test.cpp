@@ -7,7 +7,6 @@
 using convtest::HarvstTest;
 using convtest::ScopedEnv;
 using converter::Step;
-using screenlib::ScriptEnd;
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -136,11 +135,7 @@ TEST_F(HarvstTest, NameRules) {
         screenlib::Machine mm{k};
         converter::Harvst hh{mm};
         k.type(c.typed).enter();
-        try {
-            hh.run();
-            ADD_FAILURE() << "the run ended";
-        } catch (const ScriptEnd&) {
-        }
+        EXPECT_FALSE(testsupport::runsToEnd([&] { hh.run(); })) << "the run ended";
         if (c.accepted) {
             EXPECT_EQ(hh.uniqueName, c.name);
             EXPECT_EQ(hh.extension, c.extension);
@@ -192,11 +187,7 @@ TEST_F(HarvstTest, WrongNameReadsTheSettingsAgainAndKeepsTheKeyTypedDuringThePau
     };
     // "9" is pressed during the 3-second pause: it ends the pause and begins the next answer.
     k.type("NOTES").enter().type("9").type("21015.LN");
-    try {
-        hh.run();
-        FAIL() << "the run ended";
-    } catch (const ScriptEnd&) {
-    }
+    ASSERT_FALSE(testsupport::runsToEnd([&] { hh.run(); })) << "the run ended";
     EXPECT_LT(k.now(), 3);
     expectStartScreen(mm.screen(), changed);
     EXPECT_EQ(testsupport::textAt(mm.screen(), 15, 42, 9), "921015.LN");
@@ -214,11 +205,7 @@ TEST_F(HarvstTest, SettingsFileBrokenBeforeARestartGoesToTheErrorHandler) {
         writeFile(scratch / "postrak.set", text.substr(0, text.find("\r\n") + 2));  // line 1 only
     };
     k.type("NOTES").enter();
-    try {
-        hh.run();
-        FAIL() << "the run ended";
-    } catch (const ScriptEnd&) {
-    }
+    ASSERT_FALSE(testsupport::runsToEnd([&] { hh.run(); })) << "the run ended";
     const auto& s = mm.screen();
     EXPECT_EQ(testsupport::textAt(s, 17, 5, 20), "Error is number  62 ");
     // Over the screen as it stands: the wrong-name message of the first pass is still there.

@@ -2,7 +2,6 @@
 #include "finder/postrak.h"
 #include "support/test_support.h"
 
-using screenlib::ScriptEnd;
 using testsupport::readFile;
 using testsupport::rowTrim;
 using testsupport::textAt;
@@ -13,12 +12,7 @@ class MainMenuTest : public testsupport::MachineTest {
 protected:
     // Runs until the program ends (true) or waits with nothing left to type (false).
     bool run() {
-        try {
-            p.run();
-            return true;
-        } catch (const ScriptEnd&) {
-            return false;
-        }
+        return testsupport::runsToEnd([&] { p.run(); });
     }
     finder::Postrak p{m};
 };
@@ -135,10 +129,7 @@ TEST_F(MainMenuTest, UnknownModesLeaveTheWordsAsTheyWere) {
     finder::Postrak again(m);
     again.inputWord = "keyboard";
     again.outputWord = "printer";
-    try {
-        again.run();
-    } catch (const ScriptEnd&) {
-    }
+    testsupport::runsToEnd([&] { again.run(); });
     EXPECT_EQ(textAt(m.screen(), 13, 7, 48), "Input is currently specified to be from keyboard");
     EXPECT_EQ(textAt(m.screen(), 14, 7, 50), "Output is currently specified to be on the printer");
 }

@@ -14,12 +14,7 @@ class MenuTest : public testsupport::MachineTest {
 protected:
     // Runs until the program ends (true) or waits with nothing left to type (false).
     bool run() {
-        try {
-            p.run();
-            return true;
-        } catch (const screenlib::ScriptEnd&) {
-            return false;
-        }
+        return testsupport::runsToEnd([&] { p.run(); });
     }
     std::string stored() { return testsupport::readFile(scratch / "postrak.set"); }
 

@@ -88,12 +88,7 @@ protected:
     // Runs the finder from its start until it waits for a key with nothing
     // scripted (true) or ends (false).
     static bool runUntilWait(finder::Postrak& program) {
-        try {
-            program.run();
-            return false;
-        } catch (const screenlib::ScriptEnd&) {
-            return true;
-        }
+        return !testsupport::runsToEnd([&] { program.run(); });
     }
     bool runUntilWait() { return runUntilWait(p); }
     // A new start of the program on the same machine and files.

@@ -47,6 +47,18 @@ std::string rowTrim(const screenlib::Screen& s, int r);
 // Text of `len` cells from (row, col) on the visible page.
 std::string textAt(const screenlib::Screen& s, int r, int c, int len);
 
+// Runs `program` (a call of a program's run) until it ends (true) or waits for
+// a key with nothing left to type (false).
+template <typename F>
+bool runsToEnd(F&& program) {
+    try {
+        program();
+        return true;
+    } catch (const screenlib::ScriptEnd&) {
+        return false;
+    }
+}
+
 // A scratch directory with a settings file, a scripted backend and a machine.
 class MachineTest : public ::testing::Test {
 protected:
