@@ -18,17 +18,7 @@ Harvst::Harvst(screenlib::Machine& machine) : m(machine) {}
 void Harvst::run() { runFrom(Step::Startup); }
 
 void Harvst::runFrom(Step first) {
-    Step next = first;
-    try {
-        while (true) {
-            try {
-                next = dispatch(next);
-            } catch (const Goto& g) {
-                next = g.next;
-            }
-        }
-    } catch (const screenlib::ProgramEnd&) {
-    }
+    screenlib::runSteps(first, [this](Step step) { return dispatch(step); });
 }
 
 Step Harvst::dispatch(Step step) {

@@ -5,6 +5,7 @@
 
 #include "finder/settings.h"
 #include "screenlib/machine.h"
+#include "screenlib/steps.h"
 
 namespace converter {
 
@@ -20,9 +21,7 @@ enum class Step {
 };
 
 // Thrown by any step to leave for a re-entry point.
-struct Goto {
-    Step next;
-};
+using Goto = screenlib::Goto<Step>;
 
 // File numbers of the run. The settings file is number 1 and is closed again
 // before the others are opened.

@@ -8,17 +8,7 @@ Postrak::Postrak(screenlib::Machine& machine) : m(machine) {}
 void Postrak::run() { runFrom(Step::Restart); }
 
 void Postrak::runFrom(Step first) {
-    Step next = first;
-    try {
-        for (;;) {
-            try {
-                next = dispatch(next);
-            } catch (const Goto& g) {
-                next = g.next;
-            }
-        }
-    } catch (const screenlib::ProgramEnd&) {
-    }
+    screenlib::runSteps(first, [this](Step step) { return dispatch(step); });
 }
 
 Step Postrak::dispatch(Step step) {

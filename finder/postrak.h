@@ -5,6 +5,7 @@
 
 #include "finder/settings.h"
 #include "screenlib/machine.h"
+#include "screenlib/steps.h"
 
 namespace finder {
 
@@ -27,9 +28,7 @@ enum class Step {
 };
 
 // Thrown by the error handler (or any step) to leave for a re-entry point.
-struct Goto {
-    Step next;
-};
+using Goto = screenlib::Goto<Step>;
 
 class Postrak {
 public:
