@@ -10,6 +10,9 @@ namespace screenlib::term {
 
 namespace {
 constexpr char kEsc = '\x1b';
+// The largest number a parameter of an escape sequence may hold: far above any
+// key or modifier number, far below what an int holds.
+constexpr int kMaxParam = 65535;
 
 // The scan code the PC gives for Alt and a letter or digit (0 if none).
 int altScan(unsigned char c) {
@@ -129,8 +132,24 @@ std::size_t KeyDecoder::csi(bool final) {
     // Private sequences (reports, mouse) begin with < = > ?; none is a key.
     const unsigned char first = static_cast<unsigned char>(buf_[2]);
     if (first >= 0x3C && first <= 0x3F) return i + 1;
+    // The parameters are numbers between other bytes (";" mostly). The first
+    // names the key; the others (modifiers) are not told apart. A number beyond
+    // any a terminal sends makes the sequence an unknown one: cut off or wrapped,
+    // it could name a real key.
     int n = 0;
-    for (std::size_t k = 2; k < i && buf_[k] >= '0' && buf_[k] <= '9'; ++k) n = n * 10 + (buf_[k] - '0');
+    int param = 0;
+    bool inFirst = true;
+    for (std::size_t k = 2; k < i; ++k) {
+        const char c = buf_[k];
+        if (c < '0' || c > '9') {
+            inFirst = false;
+            param = 0;
+            continue;
+        }
+        param = param * 10 + (c - '0');
+        if (param > kMaxParam) return i + 1;
+        if (inFirst) n = param;
+    }
     int code = 0;
     if (last == '~' || last == '^') code = tildeScan(n);
     else code = letterScan(static_cast<char>(last));

@@ -70,6 +70,9 @@ TEST(KeyDecoder, SequencesGiveThePcKeys) {
         {"two Escs: the first is complete at once", "\x1b\x1b", {ch(27)}},
         {"unknown and private sequences mean nothing", "\x1b[99~\x1b[200~\x1b[?1;2c\x1b[<0;3;4Ma",
          {ch('a')}},
+        // No terminal sends these; a number past any key's is cut off, never wrapped into a key's number.
+        {"an over-long parameter means nothing", "\x1b[99999999999~\x1b[4294967299~\x1b[1;99999999999Ab",
+         {ch('b')}},
         {"UTF-8 that the PC set has", "\xc3\xa9\xe2\x95\x94\xc2\xa0", {ch(130), ch(201), ch(255)}},
         {"UTF-8 that it lacks is dropped", "\xe2\x82\xac" "b\xf0\x9f\x98\x80", {ch('b')}},
         {"broken UTF-8 is dropped, the rest kept", "\xc3z\xff\x80y", {ch('z'), ch('y')}},
