@@ -75,6 +75,19 @@ void appendCapability(std::string& out, const char* name) {
 }
 
 void restoreAtExit() { term::restoreTerminal(); }
+
+constexpr const char* kUnusableType = "cannot use this terminal type (TERM)";
+
+// Whether the terminal type is known and can place the cursor anywhere (cup):
+// without that, every cell would follow the one before on a single row.
+bool canAddressCursor() {
+    int found = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &found) != OK) return false;
+    const char* cup = tigetstr(const_cast<char*>("cup"));
+    const bool usable = cup && cup != reinterpret_cast<char*>(-1);
+    del_curterm(cur_term);
+    return usable;
+}
 }  // namespace
 
 struct TerminalBackend::Impl {
@@ -299,6 +312,8 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) cannotStart("needs a terminal");
     termios found{};
     if (::tcgetattr(STDIN_FILENO, &found) != 0) cannotStart("cannot read the terminal's settings");
+    // Checked before anything is sent or changed, so that the refusal leaves the terminal alone.
+    if (!canAddressCursor()) cannotStart(kUnusableType);
     // Before curses starts, so that it leaves the signals to these handlers.
     term::armRestore(STDIN_FILENO, found);
     static bool atExitRegistered = false;
@@ -307,7 +322,7 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     t.curses = newterm(nullptr, stdout, stdin);
     if (!t.curses) {
         term::disarmRestore();
-        cannotStart("cannot use this terminal type (TERM)");
+        cannotStart(kUnusableType);
     }
     g_inUse = true;
     raw();  // Ctrl-C is a key like any other
