@@ -97,7 +97,8 @@ Step Postrak::changeMenu() {
         return Step::SettingsSave;
     }
     if (key != "P" && key != "p") {
-        menu::refuse(m, s, 12, 10, "Must press C or P. Try again.");
+        // The message is shorter than the key line under it: blank the rest up to the frame.
+        menu::refuse(m, s, 12, 10, "Must press C or P. Try again.", 63);
         return Step::ChangeMenu;
     }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "finder/settings.h"
@@ -38,11 +39,17 @@ inline void draw(screenlib::Machine& m, const Settings& s, int top, int left, in
 }
 
 // A refused key: the message in the alarm colour with a line end, then 2
-// seconds or a key, which stays waiting for the menu drawn again.
-inline void refuse(screenlib::Machine& m, const Settings& s, int row, int col, std::string_view message) {
+// seconds or a key, which stays waiting for the menu drawn again. A message
+// written over a longer line of the menu blanks the rest of that line up to
+// column `blankTo`, the frame's inner edge, so that no tail of it shows.
+inline void refuse(screenlib::Machine& m, const Settings& s, int row, int col, std::string_view message,
+                   int blankTo = 0) {
     m.locate(row, col);
     m.color(s.ALARMCOLOR);
-    m.printLine(message);
+    std::string line(message);
+    const int end = col + static_cast<int>(line.size()) - 1;
+    if (blankTo > end) line.append(static_cast<std::size_t>(blankTo - end), ' ');
+    m.printLine(line);
     m.pause(2);
 }
 
