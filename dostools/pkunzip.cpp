@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -60,7 +61,7 @@ bool parseArguments(int argc, char** argv, Options& o) {
                 if (std::tolower(static_cast<unsigned char>(arg[k])) == 'o') {
                     o.overwrite = true;
                 } else {
-                    complain("unknown option '-" + std::string(1, arg[k]) + "'");
+                    complain("unknown option " + quoted("-" + std::string(1, arg[k])));
                     return false;
                 }
             }
@@ -83,13 +84,35 @@ struct Target {
     std::string refusal;   // why the entry is refused, or empty
 };
 
+bool holdsControlCharacter(std::string_view name) {
+    return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
+}
+
+// The name of member `index` as libzip reads it (an old archive's CP437 bytes
+// become UTF-8), or null when it has none. A name whose stored bytes hold a
+// control character is taken as stored, so that targetOf() refuses it and the
+// messages show those bytes: read as CP437 they would turn into glyphs, in a
+// name that no DOS file can have.
+const char* memberName(zip_t* za, zip_uint64_t index) {
+    const char* raw = zip_get_name(za, index, ZIP_FL_ENC_RAW);
+    if (raw && holdsControlCharacter(raw)) return raw;
+    return zip_get_name(za, index, 0);
+}
+
 // Checks every component of the stored name: both slashes separate names, a
 // drive prefix, absolute starts and the directory parts are dropped, and a
-// ".." anywhere refuses the entry. Only the last name is ever used.
+// ".." anywhere refuses the entry. Trailing blanks are no part of a DOS name,
+// so ".. " is ".." too. A control character anywhere refuses the entry: such a
+// name could end a line that a batch file or a message is made of. Only the
+// last name is ever used.
 Target targetOf(const std::string& stored) {
     Target t;
     if (stored.empty()) {
         t.refusal = "it has no name";
+        return t;
+    }
+    if (holdsControlCharacter(stored)) {
+        t.refusal = "its name holds a control character";
         return t;
     }
     std::vector<std::string> parts;
@@ -106,12 +129,12 @@ Target targetOf(const std::string& stored) {
     if (parts[0].size() >= 2 && parts[0][1] == ':' && std::isalpha(static_cast<unsigned char>(parts[0][0])))
         parts[0].erase(0, 2);
     for (const std::string& p : parts) {
-        if (p == "..") {
+        if (dropTrailingBlanks(p) == "..") {
             t.refusal = "its name leads out of the output directory";
             return t;
         }
     }
-    const std::string& last = parts.back();
+    std::string last = dropTrailingBlanks(parts.back());
     if (last.empty() || last == ".") {
         if (stored.back() == '/' || stored.back() == '\\')
             t.directory = true;
@@ -119,7 +142,7 @@ Target targetOf(const std::string& stored) {
             t.refusal = "its name holds no file name";
         return t;
     }
-    t.file = last;
+    t.file = parts.back();
     return t;
 }
 
@@ -188,13 +211,13 @@ public:
                 complain("cannot unpack " + quoted(stored) + ": a directory named " + quoted(file) + " is in the way");
                 return fail(exitcode::WriteFailed);
             }
-            if (!overwrite_ && !askYesNo("Overwrite " + file + " (y/n)? ")) {
-                report("  Skipping: " + file);
+            if (!overwrite_ && !askYesNo("Overwrite " + printable(file) + " (y/n)? ")) {
+                report("  Skipping: " + printable(file));
                 return;
             }
         }
 
-        report((stored_only ? "  Extracting: " : "  Inflating: ") + file);
+        report((stored_only ? "  Extracting: " : "  Inflating: ") + printable(file));
         TempFile out;
         if (!out.create(dirFd_, dirPath_)) return writeFailed(file, errno);
         zip_file_t* in = zip_fopen_index(za_, index, 0);
@@ -307,7 +330,7 @@ int run(int argc, char** argv) {
     Unpacker unpacker(za, outFd, outHost, o.overwrite);
     zip_int64_t count = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < count && !unpacker.stopped(); ++i) {
-        const char* name = zip_get_name(za, static_cast<zip_uint64_t>(i), 0);
+        const char* name = memberName(za, static_cast<zip_uint64_t>(i));
         if (!name) {
             complain("member " + std::to_string(i + 1) + " has no readable name: " + zip_strerror(za));
             unpacker.fail(exitcode::BadArchive);

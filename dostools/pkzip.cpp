@@ -70,7 +70,7 @@ bool parseArguments(int argc, char** argv, Options& o) {
                     }
                     break;
                 } else {
-                    complain("unknown option '-" + std::string(1, arg[k]) + "'");
+                    complain("unknown option " + quoted("-" + std::string(1, arg[k])));
                     return false;
                 }
             }

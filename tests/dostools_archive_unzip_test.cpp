@@ -131,6 +131,48 @@ TEST_F(Unpack, HostileNamesWriteNothingOutsideTheOutputDirectory) {
         EXPECT_NE(r.err.find(std::string("skipping ") + refused), std::string::npos) << refused << "\n" << r.err;
 }
 
+// Names that would act on a terminal, end a batch line, or mean a directory
+// once their trailing blanks are dropped as DOS does.
+TEST_F(Unpack, NamesWithControlCharactersOrDotsAreSkippedAndShownEscaped) {
+    writeFile(scratch / "outside.txt", "keep");
+    struct Case {
+        std::string name;
+        std::string warning;  // empty: the member is unpacked
+    };
+    const Case cases[] = {
+        {"A\ndel *.*", "skipping 'A^Jdel *.*': its name holds a control character"},
+        {"MSGS.ZIP\r\nrem", "skipping 'MSGS.ZIP^M^Jrem': its name holds a control character"},
+        {"\x1b[2J\x1b]0;title\x07.txt", "skipping '^[[2J^[]0;title^G.txt': its name holds a control character"},
+        {"sub\x01" "dir/plain.txt", "skipping 'sub^Adir/plain.txt': its name holds a control character"},
+        {".. ", "skipping '.. ': its name leads out of the output directory"},
+        {"..  \\up.txt", "skipping '..  \\up.txt': its name leads out of the output directory"},
+        {"sub/.. /x.txt", "skipping 'sub/.. /x.txt': its name leads out of the output directory"},
+        {"sub/. ", "skipping 'sub/. ': its name holds no file name"},
+        {". ", "skipping '. ': its name holds no file name"},
+        {"rub\x7fout.txt", ""},
+        {"fine.txt", ""},
+    };
+    std::vector<Entry> entries;
+    for (const Case& c : cases) entries.push_back({c.name, "data of " + c.name});
+    writeStoredZip(scratch / "names.zip", entries);
+
+    Outcome r = tool("pkunzip", {"names.zip", "ptrktemp/", "-o"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(treeOf(scratch.path()), (std::set<std::string>{"outside.txt", "names.zip", "ptrktemp",
+                                                             "ptrktemp/rub\x7fout.txt", "ptrktemp/fine.txt"}));
+    EXPECT_EQ(readFile(scratch / "outside.txt"), "keep");
+    EXPECT_EQ(readFile(out / "rub\x7fout.txt"), "data of rub\x7fout.txt");
+    for (const Case& c : cases) {
+        if (c.warning.empty()) continue;
+        EXPECT_NE(r.err.find("pkunzip: " + c.warning + "\n"), std::string::npos) << c.warning << "\n" << r.err;
+    }
+    EXPECT_NE(r.out.find("  Extracting: rub^?out.txt\n"), std::string::npos) << r.out;
+    for (const std::string* text : {&r.out, &r.err})
+        for (char ch : *text)
+            EXPECT_TRUE(ch == '\n' || (static_cast<unsigned char>(ch) >= 32 && ch != 127))
+                << "raw control byte " << static_cast<int>(ch) << " in:\n" << *text;
+}
+
 TEST_F(Unpack, FailuresSayWhatIsWrongAndLeaveNoFile) {
     std::string text;
     for (int i = 0; i < 2000; ++i) text += "Message line " + std::to_string(i * 7919 % 10007) + " of the board\r\n";
@@ -151,7 +193,9 @@ TEST_F(Unpack, FailuresSayWhatIsWrongAndLeaveNoFile) {
         {{"cut.zip", "ptrktemp\\"}, 3, "pkunzip: cannot open zip archive 'cut.zip': "},
         {{"bad.zip", "ptrktemp\\"}, 3, "pkunzip: cannot unpack 'a.txt': "},
         {{"Q:MSGS.ZIP", "ptrktemp\\"}, 3, "drive Q: is not mapped"},
+        {{"ADIR.ZIP", "ptrktemp\\"}, 3, "pkunzip: cannot open zip archive 'ADIR.ZIP': is a directory\n"},
     };
+    fsys::create_directories(scratch / "adir.zip");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
         Outcome r = tool("pkunzip", c.args, RunOptions().env("DOS_DRIVE_Q", ""));
@@ -173,11 +217,12 @@ TEST_F(Unpack, FullDiskLeavesNoHalfFileAndKeepsTheOldCopy) {
 }
 
 TEST_F(Unpack, UsageWithoutArgumentsOrWithAnUnknownOption) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-q", "x.zip"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-q", "x.zip"}, {"-\x1b", "x.zip"}}) {
         Outcome r = tool("pkunzip", args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out.rfind("usage: pkunzip [options] zipfile [outdir\\] [member...]", 0), 0u) << r.out;
     }
+    EXPECT_EQ(tool("pkunzip", {"-\x1b", "x.zip"}).err, "pkunzip: unknown option '-^['\n");
 }
 
 }  // namespace

@@ -82,7 +82,22 @@ std::string dropTrailingBlanks(std::string_view s) {
     return std::string(s);
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string printable(std::string_view s) {
+    std::string r;
+    r.reserve(s.size());
+    for (char c : s) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127) {
+            r.push_back('^');
+            r.push_back(u == 127 ? '?' : static_cast<char>(u + 64));
+        } else {
+            r.push_back(c);
+        }
+    }
+    return r;
+}
+
+std::string quoted(std::string_view s) { return "'" + printable(s) + "'"; }
 
 bool hostPath(std::string_view dosPath, std::string& host, std::string& problem) {
     try {

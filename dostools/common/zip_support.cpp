@@ -35,6 +35,10 @@ zip_t* openArchive(const std::string& dosName, int flags,
         complain("cannot open zip archive " + quoted(dosName) + ": " + problem);
         return nullptr;
     }
+    if (isDirectory(host)) {
+        complain("cannot open zip archive " + quoted(dosName) + ": is a directory");
+        return nullptr;
+    }
     zip_error_t ze;
     zip_error_init(&ze);
     zip_source_t* src = makeSource(host, &ze);
