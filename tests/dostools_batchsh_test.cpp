@@ -3,8 +3,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
+#include "dostools_archive_support.h"
 #include "dostools_batchsh_run.h"
 #include "support/test_support.h"
 
@@ -87,6 +89,91 @@ TEST_F(BatchshTest, FailedCopyEndsTheBatchSoTheSourceStays) {
         EXPECT_EQ(readFile(c / "BW" / "SAVED.TXT"), "keep me");
         EXPECT_FALSE(fsys::exists(c / "NOWORK"));
     }
+}
+
+// Each name in `dir` with the file's contents, or with where it points for a link.
+std::map<std::string, std::string> filesIn(const fsys::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fsys::directory_iterator(dir))
+        files[e.path().filename().string()] =
+            e.is_symlink() ? "-> " + fsys::read_symlink(e.path()).string() : readFile(e.path());
+    return files;
+}
+
+// A write limit on the interpreter makes the copy fail part-way, as a full disk does.
+TEST_F(BatchshTest, CopyThatFailsPartWayLeavesTheOldFileAsItWas) {
+    const std::string big(256 << 10, 'n');
+    std::string old;
+    for (int i = 0; i < 200; ++i) old += "Old message " + std::to_string(i) + "\r\n";
+    struct Case {
+        const char* name;
+        const char* copyLine;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"over a file", "copy C:\\BW\\SAVED.TXT C:\\WORK\\921015.LNH", "Read or write error - C:\\WORK\\921015.LNH"},
+        {"over a file of its name in a directory", "copy C:\\BW\\*.TXT C:\\WORK\\", "Read or write error - C:\\WORK\\"},
+        {"over a file through a link", "copy C:\\BW\\SAVED.TXT C:\\WORK\\LINK.LNH",
+         "Read or write error - C:\\WORK\\LINK.LNH"},
+        {"to a new file", "copy C:\\BW\\SAVED.TXT C:\\WORK\\NEW.LNH", "Read or write error - C:\\WORK\\NEW.LNH"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (const auto& e : fsys::directory_iterator(c / "WORK")) fsys::remove(e.path());
+        writeFile(c / "WORK" / "921015.LNH", old);
+        writeFile(c / "WORK" / "SAVED.TXT", old);
+        fsys::create_symlink("921015.LNH", c / "WORK" / "LINK.LNH");
+        writeFile(c / "WORK" / "zipzip.bat", std::string(k.copyLine) + "\r\ndel C:\\BW\\SAVED.TXT\r\n");
+        writeFile(c / "BW" / "SAVED.TXT", big);
+        const auto before = filesIn(c / "WORK");
+
+        archivetest::Outcome r =
+            archivetest::runProgram({(testsupport::toolsDir() / "batchsh").string(), "/C", "C:\\WORK\\zipzip"},
+                                    archivetest::RunOptions().fileSizeLimit(64 << 10));
+
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_EQ(r.err, std::string(k.message) + "\n");
+        EXPECT_EQ(r.out, "C:\\WORK>" + std::string(k.copyLine) + "\n        0 file(s) copied\n");
+        // Byte for byte as before, and no temporary file left beside them.
+        EXPECT_EQ(filesIn(c / "WORK"), before);
+        EXPECT_EQ(readFile(c / "BW" / "SAVED.TXT"), big);
+    }
+}
+
+TEST_F(BatchshTest, CopyOverAFileKeepsItsPermissionsAndLeavesLinksInPlace) {
+    writeFile(c / "BW" / "SAVED.TXT", "new text\r\n");
+    fsys::last_write_time(c / "BW" / "SAVED.TXT", fsys::file_time_type::clock::now() - std::chrono::hours(48));
+    const auto sourceTime = fsys::last_write_time(c / "BW" / "SAVED.TXT");
+    writeFile(c / "WORK" / "921015.LNH", "old text\r\n");
+    fsys::permissions(c / "WORK" / "921015.LNH", fsys::perms::owner_read | fsys::perms::owner_write |
+                                                     fsys::perms::group_read);
+    fsys::create_symlink("921015.LNH", c / "WORK" / "LINK.LNH");
+    fsys::create_symlink("../BW/MADE.TXT", c / "WORK" / "DANGLING.LNH");
+    struct Case {
+        const char* destination;
+        fsys::path written;
+    };
+    const Case cases[] = {
+        {"C:\\WORK\\921015.LNH", c / "WORK" / "921015.LNH"},
+        {"C:\\WORK\\LINK.LNH", c / "WORK" / "921015.LNH"},
+        {"C:\\WORK\\DANGLING.LNH", c / "BW" / "MADE.TXT"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.destination);
+        if (fsys::exists(k.written)) writeFile(k.written, "old text\r\n");
+        Result r = batchsh(std::string("copy C:\\BW\\SAVED.TXT ") + k.destination);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output, "        1 file(s) copied\n");
+        EXPECT_EQ(readFile(k.written), "new text\r\n");
+        EXPECT_EQ(fsys::last_write_time(k.written), sourceTime);
+    }
+    EXPECT_EQ(fsys::status(c / "WORK" / "921015.LNH").permissions(),
+              fsys::perms::owner_read | fsys::perms::owner_write | fsys::perms::group_read);
+    EXPECT_EQ(filesIn(c / "WORK"), (std::map<std::string, std::string>{{"921015.LNH", "new text\r\n"},
+                                                                        {"LINK.LNH", "-> 921015.LNH"},
+                                                                        {"DANGLING.LNH", "-> ../BW/MADE.TXT"}}));
+    EXPECT_EQ(filesIn(c / "BW"), (std::map<std::string, std::string>{{"SAVED.TXT", "new text\r\n"},
+                                                                      {"MADE.TXT", "new text\r\n"}}));
 }
 
 TEST_F(BatchshTest, CopyIntoADirectoryOrADrive) {
