@@ -1,9 +1,13 @@
 // The converter's loop over its steps, its start-up and the naming of the saved-messages file.
 #include "converter/harvst.h"
 
+#include <cctype>
+#include <optional>
 #include <string_view>
 
+#include "converter/archive_members.h"
 #include "screenlib/box.h"
+#include "screenlib/dospath.h"
 
 namespace converter {
 
@@ -11,6 +15,42 @@ namespace {
 // Row 5 of the start screen: 61 characters ending with the release date.
 constexpr std::string_view kCredit = "Saved-message filer and header extractor.   February 27, 1992";
 static_assert(kCredit.size() == 61);
+
+// The extension of a well-formed answer: at most 12 characters, one word, and
+// a "." among the three characters before the last, the one nearest the end.
+std::optional<std::string> extensionOf(const std::string& answer) {
+    const std::size_t L = answer.size();
+    // A blank inside the name would split the copy's destination in the rename
+    // batch: the messages would be filed under another name and deleted at
+    // their old place, and then reported missing. A wildcard would file them
+    // under a name that no search can ever unpack. Such a name is wrong.
+    if (L > 12 || answer.find_first_of(" *?") != std::string::npos) return std::nullopt;
+    // Positions L-1, L-2 and L-3 (counting from 1), as far as they exist;
+    // the last character is never looked at.
+    for (std::size_t back = 1; back <= 3 && back < L; ++back) {
+        const std::size_t index = L - 1 - back;  // 0-based index of position L - back
+        if (answer[index] == '.') return answer.substr(index + 1);
+    }
+    return std::nullopt;
+}
+
+// A drive ("C:X.Y"), or a directory part that climbs above the work directory
+// ("..\X.Y", "SUB\..\..\X.Y"), would file the messages outside it, over
+// whatever is there.
+bool leavesWorkDir(std::string_view name) {
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return true;
+    int depth = 0;
+    for (std::string_view part : screenlib::dospath::namesOf(name)) {
+        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+        if (part == "..") {
+            if (--depth < 0) return true;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Harvst::Harvst(screenlib::Machine& machine) : m(machine) {}
@@ -92,8 +132,9 @@ void Harvst::drawStartScreen() {
     at(12, 7, "from the Lantern Hill BBS could be renamed 921015.LNH.  ");
 }
 
-// The name rules: an empty answer ends the run, a wrong one starts the start-up
-// again, an accepted one sets the unique file name, the new path and the extension.
+// The name rules: an empty answer ends the run, a wrong one or one already in
+// use starts the start-up again, an accepted one sets the unique file name, the
+// new path and the extension.
 void Harvst::checkName() {
     if (answer.empty()) {
         m.color(s.ALARMCOLOR);
@@ -106,28 +147,22 @@ void Harvst::checkName() {
     }
     newPath = s.WORKDIR + "\\" + answer;
 
-    const std::size_t L = answer.size();
-    // A blank inside the name would split the copy's destination in the rename
-    // batch: the messages would be filed under another name and deleted at
-    // their old place, and then reported missing. A wildcard would file them
-    // under a name that no search can ever unpack. Such a name is wrong.
-    const bool oneWord = answer.find_first_of(" *?") == std::string::npos;
-    if (L <= 12 && oneWord) {
-        // Positions L-1, L-2 and L-3 (counting from 1), as far as they exist;
-        // the last character is never looked at.
-        for (std::size_t back = 1; back <= 3 && back < L; ++back) {
-            const std::size_t index = L - 1 - back;  // 0-based index of position L - back
-            if (answer[index] == '.') {
-                uniqueName = answer;
-                extension = answer.substr(index + 1);
-                return;
-            }
-        }
-    }
+    const std::optional<std::string> ext = extensionOf(answer);
+    if (!ext || leavesWorkDir(answer)) refuseName("Error was made in entry of file name. Try entry again.");
+    // The rename batch would copy over the messages filed under that name, and
+    // the archiver would keep the archive's older member: the earlier messages
+    // would be lost, the new ones never packed, and their records point at
+    // messages that no search finds.
+    if (screenlib::fs::nameExists(newPath) || archiveHoldsName(s.ZIPPATH + s.ZIPNAME, answer))
+        refuseName("That name is already used. Choose another.");
+    uniqueName = answer;
+    extension = *ext;
+}
 
+void Harvst::refuseName(std::string_view message) {
     m.color(s.ALARMCOLOR);
     m.locate(21, 10);
-    m.print("Error was made in entry of file name. Try entry again.");
+    m.print(message);
     m.pause(3);  // a key pressed here stays waiting: it starts the next answer
     throw Goto{Step::Startup};
 }

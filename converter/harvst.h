@@ -61,6 +61,7 @@ private:
     void loadSettingsFirstPass();
     void drawStartScreen();
     void checkName();
+    [[noreturn]] void refuseName(std::string_view message);
 
     // Rename and compression (batches.cpp).
     Step rename();

@@ -169,9 +169,25 @@ int errorFromErrno(int e, const std::string& hostPath, bool forReading) {
 
 bool hasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
+bool sameName(std::string_view a, std::string_view b) {
+    while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
+    while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
+    return iequal(a, b);
+}
+
 bool wildMatch(std::string_view pattern, std::string_view name) {
     if (pattern == "*.*") return true;
     return matchFrom(pattern, name);
+}
+
+std::vector<std::string_view> namesOf(std::string_view path) {
+    std::vector<std::string_view> names;
+    for (;;) {
+        const auto slash = path.find_first_of("/\\");
+        names.push_back(path.substr(0, slash));
+        if (slash == std::string_view::npos) return names;
+        path.remove_prefix(slash + 1);
+    }
 }
 
 std::string baseName(std::string_view path) {

@@ -29,9 +29,17 @@ int errorFromErrno(int e, const std::string& hostPath, bool forReading);
 bool wildMatch(std::string_view pattern, std::string_view name);
 bool hasWildcards(std::string_view name);
 
+// True when two names of one directory level are the same DOS name: case does
+// not matter and trailing blanks are ignored.
+bool sameName(std::string_view a, std::string_view b);
+
 // The ordinary files that a DOS file spec (wildcards allowed in its last name)
 // names, as host paths, sorted by name. Missing directory: HostError{76}.
 std::vector<std::string> expand(std::string_view dosSpec);
+
+// The names of a host or DOS path, split at either slash ("A\B/C" gives A, B, C;
+// "" gives one empty name).
+std::vector<std::string_view> namesOf(std::string_view path);
 
 // Last name of a host or DOS path (after the last / or \).
 std::string baseName(std::string_view path);

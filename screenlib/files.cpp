@@ -302,14 +302,28 @@ void removeDir(std::string_view dosPath) {
     if (::rmdir(host.c_str()) != 0) fail(errno == ENOENT ? err::PathNotFound : dospath::errorFromErrno(errno, host, false));
 }
 
-bool fileExists(std::string_view dosPath) {
+namespace {
+// The host's facts about what a DOS path names, with or without following a
+// last link; false when nothing is there or the path has no host form.
+bool lookUp(std::string_view dosPath, bool followLink, struct stat& st) {
     try {
-        std::string host = dospath::resolve(dosPath);
-        struct stat st;
-        return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        const std::string host = dospath::resolve(dosPath);
+        if (host.empty()) return false;
+        return (followLink ? ::stat(host.c_str(), &st) : ::lstat(host.c_str(), &st)) == 0;
     } catch (const HostError&) {
         return false;
     }
+}
+}  // namespace
+
+bool fileExists(std::string_view dosPath) {
+    struct stat st;
+    return lookUp(dosPath, true, st) && S_ISREG(st.st_mode);
+}
+
+bool nameExists(std::string_view dosPath) {
+    struct stat st;
+    return lookUp(dosPath, false, st);
 }
 
 }  // namespace fs

@@ -25,8 +25,12 @@ protected:
         settings.ZIPNAME = "SAVED.ZIP";
         settings.DBDATAPATH = "C:\\DB";
         writeSettings();
-        // The messages as the copy would have put them.
-        writeFile(scratch / "c" / "WORK" / "921015.LNH", "no headers here\r\nnor here\r\n");
+    }
+    // From the rename batch on, the name 921015.LNH accepted, and the messages
+    // already where the batch's copy puts them (the stand-in copies nothing).
+    bool runFromRename() {
+        prepareExtraction("no headers here\r\nnor here\r\n");
+        return runFrom(Step::Rename);
     }
     std::string batchFile() { return readFile(scratch / "c" / "WORK" / "zipzip.bat"); }
 
@@ -37,8 +41,8 @@ protected:
 }  // namespace
 
 TEST_F(BatchTest, RenameBatchAloneWhenTheCompressionIsBypassed) {
-    keys.type("921015.LNH").enter().type("n");
-    ASSERT_FALSE(run());  // waiting after the end texts of the extraction
+    keys.type("n");
+    ASSERT_FALSE(runFromRename());  // waiting after the end texts of the extraction
     EXPECT_EQ(batchFile(), "copy C:\\BW\\SAVED.TXT C:\\WORK\\921015.LNH\r\n"
                            "del C:\\BW\\SAVED.TXT\r\n");
     EXPECT_EQ(rowTrim(5), "End of run. Header data extraction completed.");
@@ -46,8 +50,8 @@ TEST_F(BatchTest, RenameBatchAloneWhenTheCompressionIsBypassed) {
 }
 
 TEST_F(BatchTest, CompressionBatchOnYThenItsReportAndAThreeSecondPause) {
-    keys.type("921015.LNH").enter().type("Y");
-    ASSERT_FALSE(run());
+    keys.type("Y");
+    ASSERT_FALSE(runFromRename());
     EXPECT_EQ(batchFile(), "cd\\\r\n"
                            "C:\\PKZIP\\pkzip C:\\MSGS\\SAVED.ZIP C:\\WORK\\*.LNH -u -z -bc:\r\n"
                            "dir C:\\MSGS\\\r\n"

@@ -8,6 +8,7 @@
 
 #include "converter/extract.h"
 #include "converter/harvst.h"
+#include "screenlib/dospath.h"
 #include "support/test_support.h"
 
 namespace convtest {
@@ -65,14 +66,16 @@ protected:
     }
     bool run() { return runFrom(converter::Step::Startup); }
 
-    // The state that the start-up hands to the extraction, with `content` as
-    // the saved-messages file at the new path.
+    // The state that the start-up hands over once `name` is accepted, with
+    // `content` already at the new path, where the rename batch's copy puts
+    // the saved messages.
     void prepareExtraction(const std::string& content, const std::string& name = "921015.LNH") {
         h.s = settings;
         h.uniqueName = name;
         h.newPath = settings.WORKDIR + "\\" + name;
+        h.extension = name.substr(name.find_last_of('.') + 1);
         h.sourcePath = settings.SAVEDFILE;
-        testsupport::writeFile(scratch / "work" / name, content);
+        testsupport::writeFile(screenlib::dospath::resolve(h.newPath), content);
         h.installErrorHandler();
         m.open(converter::kImportFileNumber, settings.DBDATAPATH + "\\A4-in.txt", screenlib::FileMode::Output);
     }

@@ -1,6 +1,8 @@
 // The converter's start-up: the start screen, the name question and its rules, the restart.
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
+#include <map>
 
 #include "converter_fixture.h"
 
@@ -76,6 +78,27 @@ void expectStartScreen(const screenlib::Screen& screen, const finder::Settings& 
         }
 }
 
+// Whether the refusal `message` was shown at row 21, column 10, in the alarm colour.
+void expectRefusalShown(const screenlib::ScriptedBackend& k, const std::string& message, int alarm) {
+    const int shown = k.findFrame(message);
+    ASSERT_GE(shown, 0) << "never shown";
+    const auto f = static_cast<std::size_t>(shown);
+    EXPECT_EQ(k.frameRow(f, 21).substr(9, message.size()), message);
+    for (std::size_t c = 0; c < message.size(); ++c) EXPECT_EQ(k.frames()[f][20][9 + c].fg(), alarm) << "column " << 10 + c;
+}
+
+// A fresh program on its own scripted machine, given `typed` and Enter as the
+// answer, run until it waits with nothing left to type.
+struct Answered {
+    screenlib::ScriptedBackend k;
+    screenlib::Machine mm{k};
+    converter::Harvst hh{mm};
+    explicit Answered(const std::string& typed) {
+        k.type(typed).enter();
+        EXPECT_FALSE(testsupport::runsToEnd([&] { hh.run(); })) << "the run ended";
+    }
+};
+
 }  // namespace
 
 TEST_F(HarvstTest, StartScreenAndTheQuestionWithTypingFromColumn42) {
@@ -131,26 +154,19 @@ TEST_F(HarvstTest, NameRules) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("answer [" + c.typed + "]");
-        screenlib::ScriptedBackend k;
-        screenlib::Machine mm{k};
-        converter::Harvst hh{mm};
-        k.type(c.typed).enter();
-        EXPECT_FALSE(testsupport::runsToEnd([&] { hh.run(); })) << "the run ended";
+        Answered a(c.typed);
         if (c.accepted) {
-            EXPECT_EQ(hh.uniqueName, c.name);
-            EXPECT_EQ(hh.extension, c.extension);
-            EXPECT_EQ(hh.newPath, "work\\" + c.name);
+            EXPECT_EQ(a.hh.uniqueName, c.name);
+            EXPECT_EQ(a.hh.extension, c.extension);
+            EXPECT_EQ(a.hh.newPath, "work\\" + c.name);
             // On to the compression offer, waiting for Y or N.
-            EXPECT_EQ(testsupport::textAt(mm.screen(), 5, 10, 39), "You may now compress the messages into ");
-            EXPECT_EQ(k.now(), 0);
+            EXPECT_EQ(testsupport::textAt(a.mm.screen(), 5, 10, 39), "You may now compress the messages into ");
+            EXPECT_EQ(a.k.now(), 0);
         } else {
-            EXPECT_EQ(hh.uniqueName, "");
-            const int shown = k.findFrame("Error was made in entry of file name. Try entry again.");
-            ASSERT_GE(shown, 0);
-            EXPECT_EQ(k.frameRow(static_cast<std::size_t>(shown), 21).substr(9, 54),
-                      "Error was made in entry of file name. Try entry again.");
-            EXPECT_EQ(k.now(), 3);  // the 3-second pause, then the question again
-            expectStartScreen(mm.screen(), settings);
+            EXPECT_EQ(a.hh.uniqueName, "");
+            expectRefusalShown(a.k, "Error was made in entry of file name. Try entry again.", settings.ALARMCOLOR);
+            EXPECT_EQ(a.k.now(), 3);  // the 3-second pause, then the question again
+            expectStartScreen(a.mm.screen(), settings);
         }
     }
 }
@@ -264,5 +280,128 @@ TEST_F(HarvstTest, SettingsLoadFailingAtTheStartGetsTheStandardReportInVisibleCo
         EXPECT_EQ(s.cell(2, 3).fg(), 7);
         EXPECT_EQ(s.cell(2, 3).bg(), 0);
         writeSettings();
+    }
+}
+
+namespace {
+
+// Every file and directory under `root` but the import file's directory, with
+// the files' contents: what a refused name must leave as it was.
+std::map<std::string, std::string> filesUnder(const std::filesystem::path& root) {
+    std::map<std::string, std::string> all;
+    for (auto it = std::filesystem::recursive_directory_iterator(root);
+         it != std::filesystem::recursive_directory_iterator(); ++it) {
+        const std::string name = std::filesystem::relative(it->path(), root).string();
+        if (name == "dbdata") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        all[name] = it->is_directory() ? "<dir>" : readFile(it->path());
+    }
+    return all;
+}
+
+// Messages filed earlier, in the work directory and in the archive, and new
+// ones waiting in the reader's file; the real interpreter runs the batches, so
+// a name that got through would have its copy made over what is there.
+class NameInUseTest : public HarvstTest {
+protected:
+    NameInUseTest() {
+        writeFile(scratch / "reader" / "SAVED.TXT", "new messages\r\n");
+        writeFile(scratch / "work" / "921015.LNH", "messages filed earlier\r\n");
+        writeFile(scratch / "KEEP.TXT", "beside the work directory\r\n");
+        std::filesystem::create_directories(scratch / "packed" / "old");
+        writeFile(scratch / "packed" / "921102.CDR", "packed earlier\r\n");
+        writeFile(scratch / "packed" / "old" / "0311.ABC", "packed under a directory\r\n");
+    }
+    void SetUp() override {
+        for (const char* tool : {"batchsh", "pkzip"})
+            if (!std::filesystem::exists(testsupport::toolsDir() / tool)) GTEST_SKIP() << tool << " is not built";
+    }
+    // The archive as the project's archiver makes it, plus a member stored
+    // under a directory as other zip tools keep it.
+    void makeArchive() {
+        const std::string archive = (scratch / "archive" / "MSGS.ZIP").string();
+        const std::string packed = (scratch / "packed").string();
+        const std::string pkzip = (testsupport::toolsDir() / "pkzip").string();
+        ASSERT_EQ(std::system(("cd '" + packed + "' && '" + pkzip + "' '" + archive + "' 921102.CDR >/dev/null").c_str()), 0);
+        ASSERT_EQ(std::system(("cd '" + packed + "' && zip -q '" + archive + "' old/0311.ABC").c_str()), 0);
+    }
+    ScopedEnv comspec{"COMSPEC", (testsupport::toolsDir() / "batchsh").string()};
+    ScopedEnv drive{"DOS_DRIVE_C", scratch.path().string()};
+};
+
+}  // namespace
+
+TEST_F(NameInUseTest, ANameFiledBeforeOrLeavingTheWorkDirectoryIsRefusedAndTheStartUpRunsAgain) {
+    makeArchive();
+    const std::string used = "That name is already used. Choose another.";
+    const std::string wrong = "Error was made in entry of file name. Try entry again.";
+    struct Case {
+        std::string typed, message;
+    };
+    const std::vector<Case> cases = {
+        {"921015.LNH", used},     // in the work directory
+        {"921015.lnh", used},     // the same DOS name
+        {"921102.CDR", used},     // a member of the archive
+        {"921102.cdr", used},     // the same DOS name
+        {"0311.ABC", used},       // the last part of a member stored under a directory
+        {"OLD\\0311.ABC", used},  // that member by its whole name
+        {"..\\KEEP.TXT", wrong},  // beside the work directory
+        {"A\\..\\..\\K.TX", wrong},
+        {"C:KEEP.TXT", wrong},  // a drive
+    };
+    const auto before = filesUnder(scratch.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE("answer [" + c.typed + "]");
+        Answered a(c.typed);
+        expectRefusalShown(a.k, c.message, settings.ALARMCOLOR);
+        EXPECT_EQ(a.k.now(), 3);  // the 3-second pause, then the question again
+        expectStartScreen(a.mm.screen(), settings);
+        EXPECT_EQ(a.hh.uniqueName, "");
+        EXPECT_EQ(filesUnder(scratch.path()), before);  // no batch written, nothing copied or deleted
+    }
+}
+
+TEST_F(NameInUseTest, TheArchiveIsLookedAtOnlyWhereItCanBeRead) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        bool memberRefused;
+    };
+    const std::vector<Case> cases = {
+        {"on a mapped drive", [&] {
+             makeArchive();
+             settings.ZIPPATH = "C:\\ARCHIVE\\";
+         }, true},
+        {"on an unmapped drive", [&] {
+             makeArchive();
+             settings.ZIPPATH = "Q:\\ARCHIVE\\";
+         }, false},
+        {"missing", [] {}, false},
+        {"no ZIP archive", [&] { writeFile(scratch / "archive" / "MSGS.ZIP", "921102.CDR\r\n"); }, false},
+        {"a directory", [&] { std::filesystem::create_directories(scratch / "archive" / "MSGS.ZIP"); }, false},
+    };
+    const std::string used = "That name is already used. Choose another.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(scratch / "archive" / "MSGS.ZIP");
+        settings.ZIPPATH = "archive\\";
+        c.arrange();
+        writeSettings();
+        // The work directory is looked at whatever the archive.
+        expectRefusalShown(Answered("921015.lnh").k, used, settings.ALARMCOLOR);
+
+        Answered a("921102.CDR");
+        if (c.memberRefused) {
+            expectRefusalShown(a.k, used, settings.ALARMCOLOR);
+            EXPECT_EQ(a.hh.uniqueName, "");
+        } else {
+            EXPECT_EQ(a.hh.uniqueName, "921102.CDR");
+            EXPECT_EQ(testsupport::textAt(a.mm.screen(), 5, 10, 39), "You may now compress the messages into ");
+            EXPECT_EQ(readFile(scratch / "work" / "921102.CDR"), "new messages\r\n");
+            // Back to the start for the next case.
+            std::filesystem::rename(scratch / "work" / "921102.CDR", scratch / "reader" / "SAVED.TXT");
+        }
     }
 }
