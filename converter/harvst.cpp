@@ -1,7 +1,6 @@
 // The converter's loop over its steps, its start-up and the naming of the saved-messages file.
 #include "converter/harvst.h"
 
-#include <cctype>
 #include <optional>
 #include <string_view>
 
@@ -38,7 +37,7 @@ std::optional<std::string> extensionOf(const std::string& answer) {
 // ("..\X.Y", "SUB\..\..\X.Y"), would file the messages outside it, over
 // whatever is there.
 bool leavesWorkDir(std::string_view name) {
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return true;
+    if (screenlib::dospath::hasDrive(name)) return true;
     int depth = 0;
     for (std::string_view part : screenlib::dospath::namesOf(name)) {
         while (!part.empty() && part.back() == ' ') part.remove_suffix(1);

@@ -91,10 +91,14 @@ bool matchFrom(std::string_view p, std::string_view n) {
 
 }  // namespace
 
+bool hasDrive(std::string_view dosPath) {
+    return dosPath.size() >= 2 && dosPath[1] == ':' && std::isalpha(static_cast<unsigned char>(dosPath[0]));
+}
+
 std::string translate(std::string_view dosPath) {
     std::string p(dosPath);
     std::replace(p.begin(), p.end(), '\\', '/');
-    if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
+    if (hasDrive(p)) {
         char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
         std::string var = std::string("DOS_DRIVE_") + letter;
         const char* dir = std::getenv(var.c_str());

@@ -12,6 +12,9 @@ namespace screenlib::dospath {
 // blanks of each name are dropped. Throws HostError{76} for an unmapped drive.
 std::string translate(std::string_view dosPath);
 
+// True when the path begins with a drive letter and colon ("C:", "a:X").
+bool hasDrive(std::string_view dosPath);
+
 // Like translate, then each name is matched against its directory's entries
 // without regard to case when the exact name is not there. Names that match
 // nothing are kept as written (a file that is created keeps that case).
