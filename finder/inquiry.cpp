@@ -48,12 +48,21 @@ Step Postrak::nextEntry() {
     return Step::EntryStep;
 }
 
-Step Postrak::entryStep() {
+std::optional<InquiryEntry> inquiryEntry(std::string_view line) {
     // An entry without a file name (an empty line, say) names nothing to search.
-    const std::string name = currentEntry.substr(0, kNameWidth);
-    if (name.find_first_not_of(' ') == std::string::npos) return Step::NextEntry;
-    uniqueName = name;
-    requestedNumber = currentEntry.size() >= kNumberColumn ? currentEntry.substr(kNumberColumn - 1, kEntryNumberWidth) : "";
+    const std::string_view name = line.substr(0, kNameWidth);
+    if (name.find_first_not_of(' ') == std::string_view::npos) return std::nullopt;
+    InquiryEntry entry;
+    entry.uniqueName = name;
+    if (line.size() >= kNumberColumn) entry.requestedNumber = line.substr(kNumberColumn - 1, kEntryNumberWidth);
+    return entry;
+}
+
+Step Postrak::entryStep() {
+    auto entry = inquiryEntry(currentEntry);
+    if (!entry) return Step::NextEntry;
+    uniqueName = entry->uniqueName;
+    requestedNumber = entry->requestedNumber;
     return Step::SearchStart;
 }
 

@@ -1,7 +1,9 @@
 // The finder program: its state, its re-entry points and the loop over them.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "finder/settings.h"
 #include "screenlib/machine.h"
@@ -26,6 +28,14 @@ enum class Step {
     Continuation,     // after the clean-up of every search
     EndOfRun,         // "End of run." and the end of the program
 };
+
+// What one line of the inquiry file asks for: the unique file name (columns
+// 1-12) and the requested number (columns 15-19, empty when the line is
+// shorter). A line whose name columns are blank asks for nothing.
+struct InquiryEntry {
+    std::string uniqueName, requestedNumber;
+};
+std::optional<InquiryEntry> inquiryEntry(std::string_view line);
 
 // Thrown by the error handler (or any step) to leave for a re-entry point.
 using Goto = screenlib::Goto<Step>;

@@ -1,0 +1,40 @@
+// The header records of the converter: any five lines as a header block of
+// either layout, any unique name and reader code. The input is split at line
+// feeds: the unique name, the reader code, then the block.
+#include <cstring>
+
+#include "converter/extract.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    auto nextLine = [&input] {
+        const std::size_t lf = input.find('\n');
+        std::string line(input.substr(0, lf));
+        input.remove_prefix(lf == std::string_view::npos ? input.size() : lf + 1);
+        return line;
+    };
+    const std::string uniqueName = nextLine();
+    const std::string code = nextLine();
+    converter::HeaderBlock block;
+    for (std::string& line : block) line = nextLine();
+
+    double reader = 0;
+    if (code.size() >= sizeof reader) {
+        std::memcpy(&reader, code.data(), sizeof reader);  // any double, NaN and infinities too
+    } else {
+        reader = std::strtod(code.c_str(), nullptr);
+    }
+    for (auto format : {converter::ReaderFormat::Olx, converter::ReaderFormat::BlueWave}) {
+        (void)converter::isMarkerLine(block[0], format);
+        const std::string record = converter::headerRecord(uniqueName, block, format);
+        FUZZ_CHECK(record.size() == converter::kRecordLength);
+        FUZZ_CHECK(record.back() == ' ');
+        FUZZ_CHECK(record.compare(0, std::min<std::size_t>(12, uniqueName.size()), uniqueName, 0, 12) == 0);
+    }
+    if (auto format = converter::readerFormat(reader)) {
+        FUZZ_CHECK(reader >= -0.5 && reader <= 255.5);
+        (void)converter::headerRecord(uniqueName, block, *format);
+    }
+    return 0;
+}
