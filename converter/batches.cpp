@@ -7,10 +7,7 @@
 namespace converter {
 
 void Harvst::writeBatch(std::initializer_list<std::string> lines) {
-    m.open(kBatchFileNumber, s.WORKDIR + "\\zipzip.bat", screenlib::FileMode::Output);
-    for (const std::string& line : lines) m.writeLine(kBatchFileNumber, line);
-    m.close(kBatchFileNumber);
-    m.shell(s.WORKDIR + "\\zipzip");
+    m.runBatch(kBatchFileNumber, s.WORKDIR + "\\zipzip", lines);
 }
 
 // The interpreter ends the batch at a failed copy, so the delete never runs

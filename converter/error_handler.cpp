@@ -35,6 +35,12 @@ void Harvst::errorHandler(int number) {
         }
     }
 
+    // A settings file that the load refused on a restart: the item it refused,
+    // below the start screen's frame.
+    if (const std::string item = finder::refusedItemLine(s); !item.empty()) {
+        m.locate(19, 5);
+        m.printLine(item);
+    }
     m.locate(21, 5);
     m.print("Error");
     m.printNumber(number);
@@ -63,6 +69,11 @@ void Harvst::settingsLoadReport(int number) {
     m.locate(4, 3);
     m.printLine(currentDirectory());
     int row = 6;
+    if (const std::string item = finder::refusedItemLine(s); !item.empty()) {
+        m.locate(6, 3);
+        m.printLine(item);
+        row = 8;
+    }
     if (number == screenlib::err::FileNotFound) {
         m.locate(6, 3);
         m.printLine("It must be made before the first run. An example settings file is");

@@ -52,6 +52,8 @@ void Postrak::inquiryFileMissing() {
 }
 
 void Postrak::generalErrorDialog(int number) {
+    // A settings file that the load refused: the item it refused is named first.
+    if (const std::string item = refusedItemLine(s); !item.empty()) m.printLine(item);
     m.print("Error number ");
     m.printNumber(number);
     m.printLine(" was encountered.");

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "finder/postrak.h"
+#include "screenlib/cp437.h"
 
 namespace finder {
 
@@ -93,12 +94,15 @@ public:
 
 // The unique file name may come from the inquiry file. The unzip program
 // unpacks members under their plain names only, so only a single plain name
-// is opened and deleted: anything that could reach outside the temporary
-// directory or name several files (a drive, a directory, "..", wildcards) is
-// never touched, and counts as a file the archive did not yield.
+// is unpacked, opened and deleted: anything that could reach outside the
+// temporary directory or name several files (a drive, a directory, "..",
+// wildcards) counts as a file the archive did not yield. So does a name with
+// a control character: a line feed does not end an inquiry-file line, but in
+// the unzip line it would end the command and start another.
 bool plainName(std::string_view name) {
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     if (name.empty() || name == "." || name == "..") return false;
+    if (screenlib::holdsControlCharacter(name)) return false;
     return name.find_first_of("\\/:*?") == std::string_view::npos;
 }
 
@@ -115,17 +119,16 @@ Step Postrak::searchStart() {
     m.printLine("Searching for file " + uniqueName + " containing message number " + wanted);
     m.locate(22, 1);  // the unzip program writes from here
 
+    // Decided before the unzip batch is written, so that nothing runs for it.
+    if (!plainName(uniqueName)) {
+        m.raise(screenlib::err::FileNotFound);  // the file-not-found dialog, which never comes back
+        return cleanUp(extractedPath);
+    }
     const std::string unzipLine =
         s.PACKERPATH + "\\pkunzip " + s.ZIPPATH + s.ZIPNAME + " " + kTempDir + "\\  " + uniqueName + " -o ";
-    m.open(1, s.WORKDIR + "\\zipq.bat", screenlib::FileMode::Output);
-    m.writeLine(1, unzipLine);
-    m.close(1);
-    m.shell(s.WORKDIR + "\\zipq");
+    m.runBatch(1, s.WORKDIR + "\\zipq", {unzipLine});
 
-    if (plainName(uniqueName))
-        m.open(2, extractedPath, screenlib::FileMode::Input);  // missing: the file-not-found dialog
-    else
-        m.raise(screenlib::err::FileNotFound);
+    m.open(2, extractedPath, screenlib::FileMode::Input);  // missing: the file-not-found dialog
     MachineFileSource in(m, 2);
     RouteSink out;
     out.onStart = [&] { routeStart(extractedPath); };

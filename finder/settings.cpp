@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "screenlib/cp437.h"
 #include "screenlib/files.h"
 #include "screenlib/machine.h"
 
@@ -23,6 +24,22 @@ std::int16_t toInteger(screenlib::Machine& m, double v) {
 }
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+struct StringItem {
+    const char* name;
+    std::string Settings::*field;
+};
+
+// The thirteen string items, in the order of the file.
+constexpr StringItem kStringItems[] = {
+    {"ZIPPATH", &Settings::ZIPPATH},       {"WORKDIR", &Settings::WORKDIR},
+    {"PACKERPATH", &Settings::PACKERPATH}, {"ZIPNAME", &Settings::ZIPNAME},
+    {"INQFILE", &Settings::INQFILE},       {"READERNAME", &Settings::READERNAME},
+    {"PACKERNAME", &Settings::PACKERNAME}, {"DBNAME", &Settings::DBNAME},
+    {"SAVEDFILE", &Settings::SAVEDFILE},   {"READERPATH", &Settings::READERPATH},
+    {"DBPROGPATH", &Settings::DBPROGPATH}, {"DBDATAPATH", &Settings::DBDATAPATH},
+    {"HEADERNAME", &Settings::HEADERNAME},
+};
 
 std::vector<std::string> lines(const Settings& s) {
     auto n = [](double v) { return settingsNumber(v); };
@@ -67,6 +84,19 @@ void loadSettings(screenlib::Machine& m, Settings& s) {
     s.DBPROGPATH = m.readString(1);
     s.DBDATAPATH = m.readString(1);
     s.HEADERNAME = m.readString(1);
+    if (!controlCharacterItem(s).empty()) m.raise(screenlib::err::IllegalFunctionCall);
+}
+
+std::string_view controlCharacterItem(const Settings& s) {
+    for (const auto& item : kStringItems)
+        if (screenlib::holdsControlCharacter(s.*item.field)) return item.name;
+    return {};
+}
+
+std::string refusedItemLine(const Settings& s) {
+    const std::string_view item = controlCharacterItem(s);
+    if (item.empty()) return {};
+    return "The settings item " + std::string(item) + " in \"postrak.set\" holds a control character.";
 }
 
 void saveSettings(screenlib::Machine& m, const Settings& s) {

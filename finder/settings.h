@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace screenlib {
 class Machine;
@@ -24,9 +25,21 @@ struct Settings {
 inline constexpr const char* kSettingsFile = "postrak.set";
 
 // Opens "postrak.set" as file 1 and reads its three lines into `s`; failures
-// are raised through the machine's error handler. The file is left open: the
+// are raised through the machine's error handler. A string item that holds a
+// control character is refused with error 5 once all items are read, and `s`
+// keeps it, so that the report can name the item. The file is left open: the
 // caller's next step closes all files.
 void loadSettings(screenlib::Machine& m, Settings& s);
+
+// The name of the first string item of `s` that holds a character below 32,
+// or empty. A quoted item is read byte for byte, line ends included; in a
+// batch line a carriage return or a line feed would end the command and start
+// another, and no path or name has a use for any control character.
+std::string_view controlCharacterItem(const Settings& s);
+
+// The line by which the reports of a settings file that the load refused name
+// the item; empty when `s` holds no control character.
+std::string refusedItemLine(const Settings& s);
 
 // Writes all twenty fields to "postrak.set" as file 1 and closes it. The new
 // content is written beside the old file and renamed over it, so a save that

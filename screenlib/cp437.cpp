@@ -93,4 +93,10 @@ std::string utf8ToCp437(std::string_view text, char fallback) {
     return out;
 }
 
+bool holdsControlCharacter(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 32) return true;
+    return false;
+}
+
 }  // namespace screenlib

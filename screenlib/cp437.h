@@ -13,4 +13,8 @@ int unicodeToCp437(char32_t codePoint);
 // UTF-8 text as PC bytes; characters the set lacks become `fallback`.
 std::string utf8ToCp437(std::string_view text, char fallback = '?');
 
+// True when `text` holds a control character: a byte below 32, which the
+// console acts on rather than shows, and of which CR and LF end a command.
+bool holdsControlCharacter(std::string_view text);
+
 }  // namespace screenlib

@@ -1,6 +1,8 @@
 // The PC primitives with their numbered errors.
 #include "screenlib/machine.h"
 
+#include <algorithm>
+
 namespace screenlib {
 
 Machine::Machine(Backend& backend)
@@ -137,6 +139,18 @@ void Machine::writeLine(int number, std::string_view text) { guard([&] { files_.
 void Machine::kill(std::string_view spec) { guard([&] { fs::kill(spec); }); }
 void Machine::mkdir(std::string_view path) { guard([&] { fs::makeDir(path); }); }
 void Machine::rmdir(std::string_view path) { guard([&] { fs::removeDir(path); }); }
+
+void Machine::runBatch(int number, std::string_view command, const std::vector<std::string>& lines) {
+    auto endsCommand = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };
+    if (endsCommand(command) || std::any_of(lines.begin(), lines.end(), endsCommand)) {
+        raise(err::IllegalFunctionCall);
+        return;
+    }
+    open(number, std::string(command) + ".bat", FileMode::Output);
+    for (const std::string& line : lines) writeLine(number, line);
+    close(number);
+    shell(command);
+}
 
 void Machine::lprint(std::string_view text) { guard([&] { printer_.printLine(text); }); }
 void Machine::printerEndJob() { guard([&] { printer_.endJob(); }); }

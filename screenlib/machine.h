@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "screenlib/backend.h"
 #include "screenlib/errors.h"
@@ -77,6 +78,13 @@ public:
     // running executable when COMSPEC is unset), showing its output at the
     // cursor and passing typed keys to it; returns when it ends.
     void shell(std::string_view commandLine);
+    // Writes the batch file `command` followed by ".bat" as file `number`, one
+    // line per command, closes it and runs `command` through the interpreter.
+    // The interpreter ends a command at a carriage return or a line feed, so a
+    // line holding one would run the rest as a command of its own: such a
+    // batch (or command) is refused whole with error 5 before the file is
+    // opened, and nothing is written or run.
+    void runBatch(int number, std::string_view command, const std::vector<std::string>& lines);
 
     // Ends the program: closes all files, finishes the print job, throws ProgramEnd.
     [[noreturn]] void end();

@@ -110,3 +110,22 @@ TEST_F(RoadTest, MessagesStayWhereTheyAreWhenTheCopyFails) {
         EXPECT_EQ(importFile(), "");
     }
 }
+
+// A quoted settings item is read byte for byte, line ends included: in the
+// compression batch the rest of ZIPNAME would run as commands of their own.
+// The load refuses it, so nothing runs at all.
+TEST_F(RoadTest, SettingsItemWithLineEndsRunsNothing) {
+    // The compression batch changes to the root of the drive first: here that
+    // is the work area, so that whatever it would run stays inside it.
+    ScopedEnv root{"DOS_DRIVE_C", scratch.path().string()};
+    settings.ZIPNAME = "MSGS.ZIP\r\ndel *.*\r\nrem ";
+    writeSettings();
+    const testsupport::FileContents before = testsupport::filesBelow(scratch.path());
+    keys.type("921015.LNH").enter().type("Y");
+    keys.child(" ");           // the batch's pause
+    keys.type("k").type("k");  // after the end texts, and at the closing screen
+    run();
+    testsupport::expectFilesInPlace(scratch.path(), before);
+    EXPECT_FALSE(std::filesystem::exists(scratch / "work" / "zipzip.bat")) << "a batch was written";
+    EXPECT_EQ(rowTrim(6).substr(2), "The settings item ZIPNAME in \"postrak.set\" holds a control character.");
+}

@@ -213,20 +213,49 @@ TEST_F(HarvstTest, WrongNameReadsTheSettingsAgainAndKeepsTheKeyTypedDuringThePau
 }
 
 TEST_F(HarvstTest, SettingsFileBrokenBeforeARestartGoesToTheErrorHandler) {
-    HookedBackend k;
-    screenlib::Machine mm{k};
-    converter::Harvst hh{mm};
-    k.atFirstPause = [&] {
-        const std::string text = readFile(scratch / "postrak.set");
-        writeFile(scratch / "postrak.set", text.substr(0, text.find("\r\n") + 2));  // line 1 only
+    struct Case {
+        const char* what;
+        std::function<void()> breakage;
+        std::string number, row21, row19;
     };
-    k.type("NOTES").enter();
-    ASSERT_FALSE(testsupport::runsToEnd([&] { hh.run(); })) << "the run ended";
-    const auto& s = mm.screen();
-    EXPECT_EQ(testsupport::textAt(s, 17, 5, 20), "Error is number  62 ");
-    // Over the screen as it stands: the wrong-name message of the first pass is still there.
-    EXPECT_EQ(testsupport::textAt(s, 21, 5, 54), "Error 62  occured. See Runbook manual for explanation.");
-    EXPECT_EQ(s.cell(21, 5).fg(), settings.ALARMCOLOR);
+    const std::vector<Case> cases = {
+        {"short",
+         [&] {
+             const std::string text = readFile(scratch / "postrak.set");
+             writeFile(scratch / "postrak.set", text.substr(0, text.find("\r\n") + 2));  // line 1 only
+         },
+         "Error is number  62 ", "Error 62  occured. See Runbook manual for explanation.", ""},
+        {"a line end in a quoted item",
+         [&] {
+             finder::Settings changed = settings;
+             changed.SAVEDFILE = "reader\\SAVED.TXT\r\ndel *.*";
+             finder::saveSettingsFile(scratch / "postrak.set", changed);
+         },
+         "Error is number  5 ", "Error 5  occured. See Runbook manual for explanation.",
+         "The settings item SAVEDFILE in \"postrak.set\" holds a control character."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSettings();
+        HookedBackend k;
+        screenlib::Machine mm{k};
+        converter::Harvst hh{mm};
+        k.atFirstPause = c.breakage;
+        k.type("NOTES").enter();
+        ASSERT_FALSE(testsupport::runsToEnd([&] { hh.run(); })) << "the run ended";
+        const auto& s = mm.screen();
+        EXPECT_EQ(testsupport::textAt(s, 17, 5, static_cast<int>(c.number.size())), c.number);
+        // Over the screen as it stands: the wrong-name message of the first pass is still there.
+        EXPECT_EQ(testsupport::textAt(s, 21, 5, static_cast<int>(c.row21.size())), c.row21);
+        EXPECT_EQ(s.cell(21, 5).fg(), settings.ALARMCOLOR);
+        // Below the start frame: the refused item, or nothing.
+        std::string row19 = "    " + c.row19;
+        row19.resize(80, ' ');
+        EXPECT_EQ(testsupport::row(s, 19), row19);
+        if (!c.row19.empty()) {
+            EXPECT_EQ(s.cell(19, 5).fg(), settings.ALARMCOLOR);
+        }
+    }
 }
 
 TEST_F(HarvstTest, MissingImportDirectoryIsNumber76BeforeTheQuestion) {
@@ -249,15 +278,23 @@ TEST_F(HarvstTest, SettingsLoadFailingAtTheStartGetsTheStandardReportInVisibleCo
         std::function<void()> arrange;
         std::string message;
         bool namesExample;
+        std::string item;  // the line that names a refused item
     };
     const std::vector<Case> cases = {
-        {"missing", [&] { std::filesystem::remove(scratch / "postrak.set"); }, "File not found", true},
+        {"missing", [&] { std::filesystem::remove(scratch / "postrak.set"); }, "File not found", true, ""},
         {"short",
          [&] {
              const std::string text = finder::settingsText(settings);
              writeFile(scratch / "postrak.set", text.substr(0, text.find("\r\n") + 2));
          },
-         "Input past end of file", false},
+         "Input past end of file", false, ""},
+        {"a line end in a quoted item",
+         [&] {
+             finder::Settings changed = settings;
+             changed.ZIPNAME = "MSGS.ZIP\r\ndel *.*\r\nrem ";
+             finder::saveSettingsFile(scratch / "postrak.set", changed);
+         },
+         "Illegal function call", false, "The settings item ZIPNAME in \"postrak.set\" holds a control character."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -276,6 +313,10 @@ TEST_F(HarvstTest, SettingsLoadFailingAtTheStartGetsTheStandardReportInVisibleCo
         EXPECT_NE(all.find(std::filesystem::current_path().string().substr(0, 60)), std::string::npos);
         EXPECT_NE(all.find("Hit any key to return to system"), std::string::npos);
         EXPECT_EQ(all.find("An example settings file") != std::string::npos, c.namesExample);
+        EXPECT_EQ(all.find("The settings item") != std::string::npos, !c.item.empty());
+        if (!c.item.empty()) {
+            EXPECT_EQ(testsupport::rowTrim(s, 6).substr(2), c.item);
+        }
         EXPECT_EQ(all.find("HARVST"), std::string::npos);  // the start screen is not drawn
         EXPECT_EQ(s.cell(2, 3).fg(), 7);
         EXPECT_EQ(s.cell(2, 3).bg(), 0);

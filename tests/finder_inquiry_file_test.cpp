@@ -154,6 +154,28 @@ TEST_F(InquiryFileTest, FileNotFoundDialogKeys) {
     }
 }
 
+// A line feed does not end an inquiry-file line, so an entry's name may hold
+// one, or any other control character. Such a name is a file the archive did
+// not yield: the dialog comes before any unzip batch is written, so the rest
+// of the name never runs as a command of its own.
+TEST_F(InquiryFileTest, EntryNameWithAControlCharacterRunsNothing) {
+    archive("921015.LNH", bbsMessage("00011", 5, "a"));
+    for (const std::string name : {"A\ndel *.*", "9210\t15.LNH", "\x1b" "921015.LNH"}) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        writeSettings();
+        inquiries(name + "\r\n");
+        const testsupport::FileContents before = testsupport::filesBelow(scratch.path());
+        keys = screenlib::ScriptedBackend();
+        keys.type("G").type("y");  // the next entry: the end of the file
+        EXPECT_FALSE(runAfresh()) << "the run waited for a key";
+        testsupport::expectFilesInPlace(scratch.path(), before);
+        const std::string shownName = name.substr(0, name.find_first_of("\n\t\x1b"));
+        EXPECT_GE(keys.findFrame("There is no file named " + shownName), 0);
+        EXPECT_GE(keys.findFrame("End of run."), 0);
+        EXPECT_FALSE(fsys::exists(scratch / "work" / "zipq.bat")) << "an unzip batch was written";
+    }
+}
+
 // A missing inquiry file is reported as such, and a key leads to the main menu.
 TEST_F(InquiryFileTest, MissingInquiryFileHasItsOwnReport) {
     for (const char* dir : {"dbdata", "nowhere"}) {

@@ -335,6 +335,32 @@ TEST_F(SearchKeyboardTest, MissingWorkDirectoryIsReportedByNumber) {
     EXPECT_EQ(rowAt(3).substr(25, 9), "Main Menu");
 }
 
+// A quoted settings item is read byte for byte, line ends included. One that
+// holds a control character is refused, with its name, when the settings are
+// loaded: no part of it ever reaches the unzip batch as a command of its own.
+TEST_F(SearchKeyboardTest, SettingsItemWithLineEndsIsRefusedAtTheLoad) {
+    archive("921015.LNH", kMessages);
+    settings.ZIPNAME = "MSGS.ZIP\r\ndel *.*\r\nrem ";
+    writeSettings();
+    ASSERT_NE(readFile(scratch / "postrak.set").find("\"MSGS.ZIP\r\ndel *.*\r\nrem \""), std::string::npos);
+    const testsupport::FileContents before = testsupport::filesBelow(scratch.path());
+    keys.type("G");
+    typeInquiry("921015.LNH", "00012");
+    keys.type("x");
+    EXPECT_FALSE(runUntilWait()) << "the run waited for a key";
+    testsupport::expectFilesInPlace(scratch.path(), before);
+    EXPECT_FALSE(fsys::exists(scratch / "work" / "zipq.bat")) << "an unzip batch was written";
+    const std::string report = "Error number  5  was encountered.";
+    const int f = keys.findFrame(report);
+    ASSERT_GE(f, 0);
+    const auto fr = static_cast<std::size_t>(f);
+    int r = 2;
+    while (r < 24 && frameRowTrim(fr, r) != report) ++r;
+    EXPECT_EQ(frameRowTrim(fr, r - 1), "The settings item ZIPNAME in \"postrak.set\" holds a control character.");
+    EXPECT_EQ(frameRowTrim(fr, r + 1), "Press X to exit or any other key to continue.");
+    EXPECT_LT(keys.findFrame("Main Menu"), 0);
+}
+
 // Names that are not one plain name never make the search read or the clean-up
 // delete anything: such a name is a file the archive did not yield.
 TEST_F(SearchKeyboardTest, UnsafeNamesDeleteNothing) {

@@ -114,3 +114,49 @@ TEST_F(SettingsTest, FullDiskDuringSaveLeavesTheOldFileWhole) {
     m.closeAll();
     EXPECT_EQ(readFile(scratch / "postrak.set"), before);
 }
+
+// A quoted item is taken byte for byte, so a hand-edited file can put a line
+// end (or any control character) into a string. The load refuses such a file
+// with error 5, and the loaded record names the item for the report.
+TEST_F(SettingsTest, StringItemWithAControlCharacterIsRefused) {
+    struct Case {
+        std::string finder::Settings::*field;
+        const char* name;
+        std::string value;
+    };
+    const std::vector<Case> cases = {
+        {&finder::Settings::ZIPNAME, "ZIPNAME", "MSGS.ZIP\r\ndel *.*\r\nrem "},
+        {&finder::Settings::ZIPPATH, "ZIPPATH", "A:\n"},
+        {&finder::Settings::WORKDIR, "WORKDIR", "C:\\WORK\rdel *.*"},
+        {&finder::Settings::PACKERPATH, "PACKERPATH", "C:\\PK\tX"},
+        {&finder::Settings::INQFILE, "INQFILE", std::string("INQ\0.TXT", 8)},
+        {&finder::Settings::SAVEDFILE, "SAVEDFILE", "C:\\SAVED.TXT\x1f"},
+        {&finder::Settings::READERNAME, "READERNAME", " Blue\x1bWave "},
+        {&finder::Settings::HEADERNAME, "HEADERNAME", "\x01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        finder::Settings s = settings;
+        s.*c.field = c.value;
+        finder::saveSettingsFile(scratch / "postrak.set", s);
+        errors.clear();
+        finder::Settings back;
+        EXPECT_THROW(finder::loadSettings(m, back), Raised);
+        m.closeAll();
+        EXPECT_EQ(errors, std::vector<int>{5});
+        EXPECT_EQ(finder::controlCharacterItem(back), c.name);
+        EXPECT_EQ(finder::refusedItemLine(back),
+                  std::string("The settings item ") + c.name + " in \"postrak.set\" holds a control character.");
+    }
+    // Blanks and the PC's characters above 127 are no control characters.
+    finder::Settings s = settings;
+    s.READERNAME = " \xC4 Area ";
+    s.DBNAME = "\x7f";
+    finder::saveSettingsFile(scratch / "postrak.set", s);
+    errors.clear();
+    finder::Settings back;
+    finder::loadSettings(m, back);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(back, s);
+    EXPECT_EQ(finder::refusedItemLine(back), "");
+}

@@ -115,6 +115,43 @@ TEST_F(ShellTest, WithoutComspecTheInterpreterBesideTheProgramRuns) {
     EXPECT_EQ(screenRow(1), "beside");
 }
 
+TEST_F(ShellTest, BatchIsWrittenLineByLineAndRun) {
+    m.runBatch(3, "C:\\WORK\\zipq", {"echo one", "echo two"});
+    EXPECT_TRUE(raised.empty());
+    EXPECT_EQ(testsupport::readFile(scratch / "work" / "zipq.bat"), "echo one\r\necho two\r\n");
+    EXPECT_EQ(screenRow(2), "one");
+    EXPECT_EQ(screenRow(4), "two");
+    EXPECT_FALSE(m.files().isOpen(3));
+}
+
+// The interpreter ends a command at either line end, so a line that holds one
+// would run the rest as a command of its own: the batch is refused whole.
+TEST_F(ShellTest, BatchWithALineEndInsideALineIsRefusedWhole) {
+    const std::string old = "echo old\r\n";
+    struct Case {
+        const char* what;
+        std::string command;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"a line feed", "C:\\WORK\\zipq", {"echo a", "echo b\ndel *.*"}},
+        {"a carriage return", "C:\\WORK\\zipq", {"echo b\rdel *.*"}},
+        {"both, in the first line", "C:\\WORK\\zipq", {"echo b\r\ndel *.*", "echo c"}},
+        {"a line feed in the command", "C:\\WORK\\zipq\ndel *.*", {"echo a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(scratch / "work" / "zipq.bat", old);
+        raised.clear();
+        m.runBatch(1, c.command, c.lines);
+        EXPECT_EQ(raised, std::vector<int>{5});
+        EXPECT_EQ(testsupport::readFile(scratch / "work" / "zipq.bat"), old);
+        EXPECT_TRUE(fsys::exists(scratch / "postrak.set"));
+        EXPECT_FALSE(m.files().isOpen(1));
+        for (int r = 1; r <= 24; ++r) EXPECT_EQ(screenRow(r), "") << "row " << r;
+    }
+}
+
 TEST(TeletypeTest, ControlBytesActAndOthersAreCharacters) {
     screenlib::Screen s;
     s.locate(1, 1);

@@ -43,6 +43,24 @@ void writeFile(const fsys::path& p, const std::string& content) {
     out << content;
 }
 
+FileContents filesBelow(const fsys::path& root) {
+    FileContents files;
+    for (const auto& entry : fsys::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) files[fsys::relative(entry.path(), root).string()] = readFile(entry.path());
+    return files;
+}
+
+void expectFilesInPlace(const fsys::path& root, const FileContents& before) {
+    const FileContents after = filesBelow(root);
+    for (const auto& [name, content] : before) {
+        auto it = after.find(name);
+        if (it == after.end())
+            ADD_FAILURE() << name << " is gone";
+        else
+            EXPECT_EQ(it->second, content) << name << " was changed";
+    }
+}
+
 finder::Settings demoSettings(const fsys::path& root) {
     finder::Settings s;
     s.BGCOLOR = 1;

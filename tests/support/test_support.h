@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "finder/settings.h"
@@ -32,6 +33,12 @@ private:
 
 std::string readFile(const std::filesystem::path& p);
 void writeFile(const std::filesystem::path& p, const std::string& content);
+
+// Every ordinary file below `root`, by its path relative to `root`, with its content.
+using FileContents = std::map<std::string, std::string>;
+FileContents filesBelow(const std::filesystem::path& root);
+// Each file of `before` is still below `root` with the same content.
+void expectFilesInPlace(const std::filesystem::path& root, const FileContents& before);
 
 // Settings with readable colours and every path inside `root`.
 finder::Settings demoSettings(const std::filesystem::path& root);
