@@ -14,7 +14,7 @@
 
 #include "finder/search.h"
 #include "screenlib/machine.h"
-#include "screenlib/scripted_backend.h"
+#include "screenlib/scripted/scripted_backend.h"
 
 namespace {
 

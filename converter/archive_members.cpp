@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "screenlib/dospath.h"
-#include "screenlib/files.h"
+#include "screenlib/host/dospath.h"
+#include "screenlib/host/file_table.h"
 
 namespace converter {
 
@@ -24,7 +24,7 @@ bool sameParts(const std::vector<std::string_view>& a, const std::vector<std::st
 
 bool archiveHoldsName(std::string_view archivePath, std::string_view name) {
     // Missing, on an unmapped drive, or no ordinary file (opening a pipe could wait for ever).
-    if (!screenlib::fs::fileExists(archivePath)) return false;
+    if (!screenlib::dosfs::fileExists(archivePath)) return false;
     const std::string host = screenlib::dospath::resolve(archivePath);
     int error = 0;
     zip_t* za = zip_open(host.c_str(), ZIP_RDONLY, &error);

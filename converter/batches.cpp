@@ -2,7 +2,7 @@
 #include <cctype>
 
 #include "converter/harvst.h"
-#include "screenlib/box.h"
+#include "screenlib/routines/box.h"
 
 namespace converter {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "converter/harvst.h"
-#include "screenlib/box.h"
+#include "screenlib/routines/box.h"
 
 namespace converter {
 

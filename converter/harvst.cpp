@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "converter/archive_members.h"
-#include "screenlib/box.h"
-#include "screenlib/dospath.h"
+#include "screenlib/routines/box.h"
+#include "screenlib/host/dospath.h"
 
 namespace converter {
 
@@ -152,7 +152,7 @@ void Harvst::checkName() {
     // the archiver would keep the archive's older member: the earlier messages
     // would be lost, the new ones never packed, and their records point at
     // messages that no search finds.
-    if (screenlib::fs::nameExists(newPath) || archiveHoldsName(s.ZIPPATH + s.ZIPNAME, answer))
+    if (screenlib::dosfs::nameExists(newPath) || archiveHoldsName(s.ZIPPATH + s.ZIPNAME, answer))
         refuseName("That name is already used. Choose another.");
     uniqueName = answer;
     extension = *ext;

@@ -1,6 +1,6 @@
 // harvst: files the reader's saved messages under a unique name and writes their header records.
 #include "converter/harvst.h"
-#include "screenlib/terminal.h"
+#include "screenlib/term/terminal.h"
 
 int main() {
     screenlib::TerminalBackend terminal;

@@ -29,9 +29,9 @@
 
 #include "dostools/common/temp_file.h"
 #include "dostools/common/tool_support.h"
-#include "screenlib/dospath.h"
-#include "screenlib/errors.h"
-#include "screenlib/files.h"
+#include "screenlib/host/dospath.h"
+#include "screenlib/host/errors.h"
+#include "screenlib/host/file_table.h"
 
 extern char** environ;
 
@@ -475,7 +475,7 @@ Outcome Interpreter::del(std::string_view argText) {
     Outcome result;
     for (const std::string& spec : args) {
         try {
-            screenlib::fs::kill(spec);
+            screenlib::dosfs::removeFiles(spec);
         } catch (const HostError& e) {
             if (e.number == screenlib::err::FileNotFound)
                 errLine("File not found - " + spec);

@@ -18,7 +18,7 @@
 #include "dostools/common/temp_file.h"
 #include "dostools/common/tool_support.h"
 #include "dostools/common/zip_support.h"
-#include "screenlib/dospath.h"
+#include "screenlib/host/dospath.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "dostools/common/temp_file.h"
 #include "dostools/common/tool_support.h"
 #include "dostools/common/zip_support.h"
-#include "screenlib/cp437.h"
-#include "screenlib/dospath.h"
-#include "screenlib/errors.h"
+#include "screenlib/host/cp437.h"
+#include "screenlib/host/dospath.h"
+#include "screenlib/host/errors.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "finder/menu_screen.h"
 #include "finder/postrak.h"
-#include "screenlib/box.h"
-#include "screenlib/chgcolor.h"
+#include "screenlib/routines/box.h"
+#include "screenlib/routines/chgcolor.h"
 
 namespace finder {
 

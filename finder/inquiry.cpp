@@ -1,6 +1,6 @@
 // The inquiry sources: keyboard and inquiry file, and the continuation.
 #include "finder/postrak.h"
-#include "screenlib/box.h"
+#include "screenlib/routines/box.h"
 
 namespace finder {
 

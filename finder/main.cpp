@@ -1,6 +1,6 @@
 // postrak: finds saved messages again and shows, prints or files them.
 #include "finder/postrak.h"
-#include "screenlib/terminal.h"
+#include "screenlib/term/terminal.h"
 
 int main() {
     screenlib::TerminalBackend terminal;

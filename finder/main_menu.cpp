@@ -4,9 +4,9 @@
 #include <string>
 
 #include "finder/postrak.h"
-#include "screenlib/box.h"
-#include "screenlib/dospath.h"
-#include "screenlib/files.h"
+#include "screenlib/routines/box.h"
+#include "screenlib/host/dospath.h"
+#include "screenlib/host/file_table.h"
 
 namespace finder {
 
@@ -16,7 +16,7 @@ constexpr std::string_view kCredit = "A finder for saved off-line mail messages.
 static_assert(kCredit.size() == 64);
 
 bool settingsReadable() {
-    if (!screenlib::fs::fileExists(kSettingsFile)) return false;
+    if (!screenlib::dosfs::fileExists(kSettingsFile)) return false;
     return ::access(screenlib::dospath::resolve(kSettingsFile).c_str(), R_OK) == 0;
 }
 

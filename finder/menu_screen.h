@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "finder/settings.h"
-#include "screenlib/box.h"
+#include "screenlib/routines/box.h"
 #include "screenlib/machine.h"
 
 namespace finder::menu {

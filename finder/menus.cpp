@@ -6,10 +6,10 @@
 
 #include "finder/menu_screen.h"
 #include "finder/postrak.h"
-#include "screenlib/box.h"
-#include "screenlib/dospath.h"
-#include "screenlib/files.h"
-#include "screenlib/txtwrite.h"
+#include "screenlib/routines/box.h"
+#include "screenlib/host/dospath.h"
+#include "screenlib/host/file_table.h"
+#include "screenlib/routines/txtwrite.h"
 
 namespace finder {
 
@@ -27,7 +27,7 @@ std::string inquiryScript(const std::string& dbName) {
 
 // Whether the document file can be opened for the listing.
 bool documentReadable(const std::string& path) {
-    if (!screenlib::fs::fileExists(path)) return false;
+    if (!screenlib::dosfs::fileExists(path)) return false;
     try {
         return ::access(screenlib::dospath::resolve(path).c_str(), R_OK) == 0;
     } catch (const screenlib::HostError&) {

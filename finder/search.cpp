@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "finder/postrak.h"
-#include "screenlib/cp437.h"
+#include "screenlib/host/cp437.h"
 
 namespace finder {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "screenlib/cp437.h"
-#include "screenlib/files.h"
+#include "screenlib/host/cp437.h"
+#include "screenlib/host/file_table.h"
 #include "screenlib/machine.h"
 
 namespace finder {

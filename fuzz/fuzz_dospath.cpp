@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "fuzz_support.h"
-#include "screenlib/dospath.h"
-#include "screenlib/errors.h"
+#include "screenlib/host/dospath.h"
+#include "screenlib/host/errors.h"
 
 namespace dp = screenlib::dospath;
 

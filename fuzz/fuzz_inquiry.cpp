@@ -4,7 +4,7 @@
 #include "finder/search.h"
 #include "fuzz_support.h"
 #include "screenlib/machine.h"
-#include "screenlib/scripted_backend.h"
+#include "screenlib/scripted/scripted_backend.h"
 
 namespace {
 struct Raised {

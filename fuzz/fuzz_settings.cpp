@@ -5,7 +5,7 @@
 #include "finder/settings.h"
 #include "fuzz_support.h"
 #include "screenlib/machine.h"
-#include "screenlib/scripted_backend.h"
+#include "screenlib/scripted/scripted_backend.h"
 
 namespace {
 

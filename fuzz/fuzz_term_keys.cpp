@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "fuzz_support.h"
-#include "screenlib/term_keys.h"
+#include "screenlib/key_sequences.h"
 
 namespace {
 

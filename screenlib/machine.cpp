@@ -136,9 +136,9 @@ std::string Machine::lineInput(int number) { return guard([&] { return files_.re
 std::string Machine::readString(int number) { return guard([&] { return files_.readItemString(number); }); }
 double Machine::readNumber(int number) { return guard([&] { return files_.readItemNumber(number); }); }
 void Machine::writeLine(int number, std::string_view text) { guard([&] { files_.write(number, text, true); }); }
-void Machine::kill(std::string_view spec) { guard([&] { fs::kill(spec); }); }
-void Machine::mkdir(std::string_view path) { guard([&] { fs::makeDir(path); }); }
-void Machine::rmdir(std::string_view path) { guard([&] { fs::removeDir(path); }); }
+void Machine::kill(std::string_view spec) { guard([&] { dosfs::removeFiles(spec); }); }
+void Machine::mkdir(std::string_view path) { guard([&] { dosfs::makeDir(path); }); }
+void Machine::rmdir(std::string_view path) { guard([&] { dosfs::removeDir(path); }); }
 
 void Machine::runBatch(int number, std::string_view command, const std::vector<std::string>& lines) {
     auto endsCommand = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "screenlib/backend.h"
-#include "screenlib/errors.h"
-#include "screenlib/files.h"
+#include "screenlib/host/errors.h"
+#include "screenlib/host/file_table.h"
 #include "screenlib/keyboard.h"
-#include "screenlib/printer.h"
+#include "screenlib/host/printer.h"
 #include "screenlib/screen.h"
 
 namespace screenlib {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "screenlib/errors.h"
+#include "screenlib/host/errors.h"
 
 namespace screenlib {
 

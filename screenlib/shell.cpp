@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "screenlib/cp437.h"
+#include "screenlib/host/cp437.h"
 #include "screenlib/machine.h"
 
 extern char** environ;

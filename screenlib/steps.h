@@ -2,7 +2,7 @@
 // next one, so that restarts never deepen the stack.
 #pragma once
 
-#include "screenlib/errors.h"
+#include "screenlib/host/errors.h"
 
 namespace screenlib {
 

@@ -8,7 +8,7 @@
 
 #include "converter/extract.h"
 #include "converter/harvst.h"
-#include "screenlib/dospath.h"
+#include "screenlib/host/dospath.h"
 #include "support/test_support.h"
 
 namespace convtest {

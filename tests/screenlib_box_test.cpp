@@ -1,7 +1,7 @@
 // BOX: frames, styles, the caller's frame colour, and its edge cases.
 #include <cstdint>
 
-#include "screenlib/box.h"
+#include "screenlib/routines/box.h"
 #include "support/test_support.h"
 
 using testsupport::rowTrim;

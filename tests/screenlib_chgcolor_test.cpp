@@ -1,7 +1,7 @@
 // CHGCOLOR: the window on page 0, the eight letters, the wrap to 0, the way out.
 #include <cstdint>
 
-#include "screenlib/chgcolor.h"
+#include "screenlib/routines/chgcolor.h"
 #include "support/test_support.h"
 
 using testsupport::textAt;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "screenlib/dospath.h"
-#include "screenlib/files.h"
+#include "screenlib/host/dospath.h"
+#include "screenlib/host/file_table.h"
 #include "support/test_support.h"
 
 using screenlib::FileMode;
@@ -108,15 +108,15 @@ TEST_F(FilesTest, ErrorNumbers) {
         {"missing directory for reading", [&] { t.open(1, "nodir\\x.txt", FileMode::Input); }, 76},
         {"unmapped drive", [&] { t.open(1, "Q:X.TXT", FileMode::Output); }, 76},
         {"unmapped drive for reading", [&] { t.open(1, "Q:\\DIR\\X.TXT", FileMode::Input); }, 53},
-        {"delete a directory", [] { screenlib::fs::kill("sub"); }, 75},
+        {"delete a directory", [] { screenlib::dosfs::removeFiles("sub"); }, 75},
         {"empty name", [&] { t.open(1, "", FileMode::Output); }, 52},
         {"a directory", [&] { t.open(1, "sub", FileMode::Input); }, 75},
         {"not open", [&] { t.readLine(7); }, 52},
-        {"make existing directory", [] { screenlib::fs::makeDir("sub"); }, 75},
-        {"make in missing directory", [] { screenlib::fs::makeDir("a\\b"); }, 76},
-        {"remove missing directory", [] { screenlib::fs::removeDir("nope"); }, 76},
-        {"delete nothing", [] { screenlib::fs::kill("*.zzz"); }, 53},
-        {"delete missing file", [] { screenlib::fs::kill("nope.txt"); }, 53},
+        {"make existing directory", [] { screenlib::dosfs::makeDir("sub"); }, 75},
+        {"make in missing directory", [] { screenlib::dosfs::makeDir("a\\b"); }, 76},
+        {"remove missing directory", [] { screenlib::dosfs::removeDir("nope"); }, 76},
+        {"delete nothing", [] { screenlib::dosfs::removeFiles("*.zzz"); }, 53},
+        {"delete missing file", [] { screenlib::dosfs::removeFiles("nope.txt"); }, 53},
     };
     if (!root) cases.push_back({"read-only file", [&] { t.open(1, "ro.txt", FileMode::Output); }, 75});
     for (auto& c : cases) {
@@ -124,7 +124,7 @@ TEST_F(FilesTest, ErrorNumbers) {
         t.closeAll();
     }
     writeFile(dir / "sub" / "f", "x");
-    EXPECT_EQ(errorOf([] { screenlib::fs::removeDir("sub"); }), 75) << "not empty";
+    EXPECT_EQ(errorOf([] { screenlib::dosfs::removeDir("sub"); }), 75) << "not empty";
 }
 
 TEST_F(FilesTest, DriveLettersBackslashesAndCase) {
@@ -140,11 +140,11 @@ TEST_F(FilesTest, DriveLettersBackslashesAndCase) {
 
 TEST_F(FilesTest, WildcardDeleteMatchesWithinOneNameWithoutCase) {
     for (const char* n : {"a.lnh", "B.LNH", "c.txt", "noext"}) writeFile(dir / n, "x");
-    screenlib::fs::kill("*.LnH");
+    screenlib::dosfs::removeFiles("*.LnH");
     EXPECT_FALSE(std::filesystem::exists(dir / "a.lnh"));
     EXPECT_FALSE(std::filesystem::exists(dir / "B.LNH"));
     EXPECT_TRUE(std::filesystem::exists(dir / "c.txt"));
-    screenlib::fs::kill("*.*");
+    screenlib::dosfs::removeFiles("*.*");
     EXPECT_FALSE(std::filesystem::exists(dir / "noext")) << "*.* matches names without a dot";
     EXPECT_TRUE(screenlib::dospath::wildMatch("92??15.*", "921015.LNH"));
     EXPECT_FALSE(screenlib::dospath::wildMatch("*.LNH", "x.LNHX"));

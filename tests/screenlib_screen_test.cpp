@@ -1,7 +1,7 @@
 // The screen model: writing, wrapping, control characters, scrolling, colours.
 #include <gtest/gtest.h>
 
-#include "screenlib/errors.h"
+#include "screenlib/host/errors.h"
 #include "screenlib/screen.h"
 
 using screenlib::HostError;

@@ -1,7 +1,7 @@
 // TXTWRITE: screen pages, form feeds, long lines, the printer, the device letter.
 #include <cstdlib>
 
-#include "screenlib/txtwrite.h"
+#include "screenlib/routines/txtwrite.h"
 #include "support/test_support.h"
 
 using screenlib::ScriptEnd;

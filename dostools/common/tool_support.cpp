@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screenlib/dospath.h"
-#include "screenlib/errors.h"
+#include "screenlib/host/dospath.h"
+#include "screenlib/host/errors.h"
 
 namespace dostools {
 

@@ -9,7 +9,7 @@
 
 #include "finder/settings.h"
 #include "screenlib/machine.h"
-#include "screenlib/scripted_backend.h"
+#include "screenlib/scripted/scripted_backend.h"
 
 namespace finder {
 // Writes a settings file directly (tests only).

@@ -1,5 +1,5 @@
 // Signal handlers that restore the terminal, then re-raise with the default action.
-#include "screenlib/term_signals.h"
+#include "screenlib/term/signals.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
 // Message texts of the run-time error numbers.
-#include "screenlib/errors.h"
+#include "screenlib/host/errors.h"
 
 namespace screenlib {
 

@@ -1,5 +1,5 @@
 // PC colours and characters as a terminal shows them.
-#include "screenlib/term_glyphs.h"
+#include "screenlib/term/glyphs.h"
 
 namespace screenlib::term {
 

@@ -1,5 +1,5 @@
 // Text files by number on the host file system.
-#include "screenlib/files.h"
+#include "screenlib/host/file_table.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "screenlib/dospath.h"
-#include "screenlib/errors.h"
+#include "screenlib/host/dospath.h"
+#include "screenlib/host/errors.h"
 
 namespace screenlib {
 
@@ -270,9 +270,9 @@ void FileTable::write(int number, std::string_view text, bool lineEnd) {
     }
 }
 
-namespace fs {
+namespace dosfs {
 
-void kill(std::string_view dosSpec) {
+void removeFiles(std::string_view dosSpec) {
     std::string name = dospath::baseName(dosSpec);
     std::vector<std::string> victims;
     if (dospath::hasWildcards(name)) {
@@ -326,6 +326,6 @@ bool nameExists(std::string_view dosPath) {
     return lookUp(dosPath, false, st);
 }
 
-}  // namespace fs
+}  // namespace dosfs
 
 }  // namespace screenlib

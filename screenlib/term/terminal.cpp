@@ -1,6 +1,6 @@
 // The real terminal through ncursesw: the visible page drawn at the top left,
 // keys read as raw bytes and decoded into PC keys.
-#include "screenlib/terminal.h"
+#include "screenlib/term/terminal.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -22,11 +22,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "screenlib/cp437.h"
+#include "screenlib/host/cp437.h"
 #include "screenlib/screen.h"
-#include "screenlib/term_glyphs.h"
-#include "screenlib/term_keys.h"
-#include "screenlib/term_signals.h"
+#include "screenlib/term/glyphs.h"
+#include "screenlib/key_sequences.h"
+#include "screenlib/term/signals.h"
 
 // term.h defines these as macros over the current terminal; none is used here.
 #undef lines

@@ -14,7 +14,7 @@
 #include <deque>
 #include <string>
 
-#include "screenlib/terminal.h"
+#include "screenlib/term/terminal.h"
 
 namespace {
 

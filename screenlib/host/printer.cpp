@@ -1,5 +1,5 @@
 // Printer output: appended to DOS_LPT1, or one spooler job per print job.
-#include "screenlib/printer.h"
+#include "screenlib/host/printer.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,8 +10,8 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "screenlib/dospath.h"
-#include "screenlib/errors.h"
+#include "screenlib/host/dospath.h"
+#include "screenlib/host/errors.h"
 
 extern char** environ;
 

@@ -1,9 +1,9 @@
 // BOX: the framed window of every screen of both programs.
-#include "screenlib/box.h"
+#include "screenlib/routines/box.h"
 
 #include <string>
 
-#include "screenlib/errors.h"
+#include "screenlib/host/errors.h"
 #include "screenlib/machine.h"
 
 namespace screenlib {

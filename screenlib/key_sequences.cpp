@@ -1,10 +1,10 @@
 // The terminal's key sequences (xterm, tmux/screen, the Linux console, rxvt)
 // decoded into PC keys.
-#include "screenlib/term_keys.h"
+#include "screenlib/key_sequences.h"
 
 #include <cstring>
 
-#include "screenlib/cp437.h"
+#include "screenlib/host/cp437.h"
 
 namespace screenlib::term {
 

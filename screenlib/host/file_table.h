@@ -54,14 +54,14 @@ private:
     std::map<int, std::unique_ptr<File>> files_;
 };
 
-namespace fs {
+namespace dosfs {
 // Deletes every ordinary file that the name matches (wildcards allowed); 53 when none.
-void kill(std::string_view dosSpec);
+void removeFiles(std::string_view dosSpec);
 void makeDir(std::string_view dosPath);
 void removeDir(std::string_view dosPath);
 bool fileExists(std::string_view dosPath);
 // True when anything at all has that name: a file, a directory, a link.
 bool nameExists(std::string_view dosPath);
-}  // namespace fs
+}  // namespace dosfs
 
 }  // namespace screenlib

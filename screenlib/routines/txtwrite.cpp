@@ -1,5 +1,5 @@
 // TXTWRITE: the document lister.
-#include "screenlib/txtwrite.h"
+#include "screenlib/routines/txtwrite.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // DOS path translation for the host file system.
-#include "screenlib/dospath.h"
+#include "screenlib/host/dospath.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "screenlib/errors.h"
+#include "screenlib/host/errors.h"
 
 namespace screenlib::dospath {
 

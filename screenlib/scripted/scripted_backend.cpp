@@ -1,5 +1,5 @@
 // The scripted terminal used by in-process tests.
-#include "screenlib/scripted_backend.h"
+#include "screenlib/scripted/scripted_backend.h"
 
 #include <poll.h>
 

@@ -1,7 +1,7 @@
 // CHGCOLOR: the colour editor.
-#include "screenlib/chgcolor.h"
+#include "screenlib/routines/chgcolor.h"
 
-#include "screenlib/box.h"
+#include "screenlib/routines/box.h"
 #include "screenlib/machine.h"
 
 namespace screenlib {

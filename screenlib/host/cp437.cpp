@@ -1,5 +1,5 @@
 // The PC character set: each byte as UTF-8, and the way back.
-#include "screenlib/cp437.h"
+#include "screenlib/host/cp437.h"
 
 #include <unordered_map>
 
