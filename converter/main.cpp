@@ -1,8 +1,27 @@
 // harvst: files the reader's saved messages under a unique name and writes their header records.
 #include "converter/harvst.h"
+#include "screenlib/host/program_info.h"
 #include "screenlib/term/terminal.h"
 
-int main() {
+namespace {
+
+const char* const kHelp[] = {
+    "usage: harvst [--help | --version]",
+    "Files the off-line reader's saved-messages file in the work directory under a",
+    "unique name that you give, offers to add it to the ZIP archive with pkzip, and",
+    "writes one header record per message into the import file A4-in.txt for the",
+    "database of message headers.",
+    "Start it in the directory that holds the settings file postrak.set (postrak-setup",
+    "DIR lays out a work area with one). Every other argument is ignored.",
+    "  --help     show this text and end",
+    "  --version  show the version number and end",
+    "Its screens are told in the manual postrak.doc; see also harvst(1).",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (auto status = screenlib::info::answerInfoOption(argc, argv, "harvst", kHelp)) return *status;
     screenlib::TerminalBackend terminal;
     screenlib::Machine machine(terminal);
     converter::Harvst program(machine);

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <zip.h>
 
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -16,6 +15,7 @@
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
+#include "screenlib/host/program_info.h"
 
 namespace {
 
@@ -33,6 +33,8 @@ const char* const kUsage[] = {
     "  -u        update: add only files that are new or newer than their member",
     "  -z        ask for an archive comment (an empty answer keeps the old one)",
     "  -b<dir>   build the new archive in <dir>, then move it into place",
+    "  --help    show this text and end",
+    "  --version show the version number and end",
     "exit status: 0 done, 1 some file specs matched nothing, 2 bad command line,",
     "  3 archive missing or damaged, 4 the archive could not be written",
 };
@@ -48,39 +50,29 @@ struct Options {
 
 // Options may stand anywhere; letters may be combined ("-uz"); -b takes the
 // rest of its argument as the directory.
-bool parseArguments(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = dropTrailingBlanks(argv[i]);
-        if (arg.empty()) continue;
-        if (arg[0] == '-' && arg.size() > 1) {
-            for (std::size_t k = 1; k < arg.size(); ++k) {
-                char c = static_cast<char>(std::tolower(static_cast<unsigned char>(arg[k])));
-                if (c == 'a') {
-                    o.update = false;
-                } else if (c == 'u') {
-                    o.update = true;
-                } else if (c == 'z') {
-                    o.comment = true;
-                } else if (c == 'b') {
-                    o.buildElsewhere = true;
-                    o.buildDir = arg.substr(k + 1);
-                    if (o.buildDir.empty()) {
-                        complain("option -b needs a directory, as in -bC:\\TEMP");
-                        return false;
-                    }
-                    break;
-                } else {
-                    complain("unknown option " + quoted("-" + std::string(1, arg[k])));
+Parsed parseArguments(int argc, char** argv, Options& o) {
+    return parseCommandLine(
+        argc, argv, "auzb::",
+        [&](char letter, const char* value) {
+            if (letter == 'a') o.update = false;
+            if (letter == 'u') o.update = true;
+            if (letter == 'z') o.comment = true;
+            if (letter == 'b') {
+                if (!value) {
+                    complain("option -b needs a directory, as in -bC:\\TEMP");
                     return false;
                 }
+                o.buildElsewhere = true;
+                o.buildDir = value;
             }
-        } else if (o.zipfile.empty()) {
-            o.zipfile = arg;
-        } else {
-            o.specs.push_back(arg);
-        }
-    }
-    return true;
+            return true;
+        },
+        [&](const std::string& arg) {
+            if (o.zipfile.empty())
+                o.zipfile = arg;
+            else
+                o.specs.push_back(arg);
+        });
 }
 
 bool validUtf8(const std::string& s) {
@@ -270,7 +262,10 @@ private:
 
 int run(int argc, char** argv) {
     Options o;
-    if (argc < 2 || !parseArguments(argc, argv, o)) {
+    const Parsed parsed = argc < 2 ? Parsed::Bad : parseArguments(argc, argv, o);
+    if (parsed == Parsed::Help) return screenlib::info::printHelp("pkzip", kUsage);
+    if (parsed == Parsed::Version) return screenlib::info::printVersion("pkzip");
+    if (parsed == Parsed::Bad) {
         printUsage(kUsage);
         return exitcode::Usage;
     }

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <string>
-#include <string_view>
 
 #include "finder/menu_screen.h"
 #include "finder/postrak.h"
@@ -33,14 +32,6 @@ bool documentReadable(const std::string& path) {
     } catch (const screenlib::HostError&) {
         return false;
     }
-}
-
-// Where the document file comes from, for the report of a missing one.
-std::string installedDocument() {
-    constexpr std::string_view kExample = "/postrak.set.example";
-    const std::string example = exampleSettingsPath();
-    if (example.ends_with(kExample)) return example.substr(0, example.size() - kExample.size()) + "/postrak.doc";
-    return "share/postrak/postrak.doc where the programs are installed";
 }
 
 }  // namespace
@@ -150,7 +141,7 @@ Step Postrak::documentationMenu() {
         put(m, 15, 9, s.ALARMCOLOR, "The document file cannot be read:");
         put(m, 16, 9, s.HICOLOR, path);
         put(m, 17, 9, s.FGCOLOR, "It is installed with the programs as");
-        put(m, 18, 9, s.HICOLOR, installedDocument());
+        put(m, 18, 9, s.HICOLOR, installedDocumentPath());
         put(m, 19, 9, s.FGCOLOR, "Copy it into the work directory of the settings.");
         put(m, 21, 9, s.HICOLOR, "Press any key to return to main menu.");
         key = m.getKey();

@@ -111,21 +111,33 @@ std::string settingsText(const Settings& s) {
     return out;
 }
 
-std::string exampleSettingsPath() {
+namespace {
+
+// An installed file: PREFIX/`installed` for a program in PREFIX/bin, or the
+// source tree's doc/`name` for one run from a build directory inside it;
+// `installed` and a note when neither is there.
+std::string installedFile(const std::string& installed, const std::string& name) {
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     std::string dir = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
     auto slash = dir.find_last_of('/');
     dir = slash == std::string::npos ? "." : dir.substr(0, slash);
-    for (const std::string& candidate :
-         {dir + "/../share/postrak/postrak.set.example", dir + "/../doc/postrak.set.example"}) {
+    for (const std::string& candidate : {dir + "/../" + installed, dir + "/../doc/" + name}) {
         if (::access(candidate.c_str(), R_OK) == 0) {
             char real[4096];
             if (::realpath(candidate.c_str(), real)) return real;
             return candidate;
         }
     }
-    return "share/postrak/postrak.set.example where the programs are installed";
+    return installed + " where the programs are installed";
 }
+
+}  // namespace
+
+std::string exampleSettingsPath() {
+    return installedFile("share/doc/postrak/postrak.set.example", "postrak.set.example");
+}
+
+std::string installedDocumentPath() { return installedFile("share/postrak/postrak.doc", "postrak.doc"); }
 
 }  // namespace finder

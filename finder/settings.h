@@ -52,7 +52,9 @@ std::string settingsText(const Settings& s);
 // A number as the settings file writes it: decimal, no blanks.
 std::string settingsNumber(double v);
 
-// Where the example settings file is, for the report of a missing file.
+// Where the example settings file is, for the report of a missing file, and
+// where the manual is installed, for the report of a missing document file.
 std::string exampleSettingsPath();
+std::string installedDocumentPath();
 
 }  // namespace finder

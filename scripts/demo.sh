@@ -8,10 +8,11 @@
 # BUILD_DIR (default: build) is the build directory, DEMO_DIR (default: ./demo)
 # the work area, which is made afresh at every run.
 #
-# The work area holds a settings file with host paths, the document file in the
-# work directory, an archive made by the project's own pkzip with two files of
-# saved messages (one of each reader format), an inquiry file, and a third file
-# of saved messages waiting for harvst where the reader saves them.
+# The work area, laid out by postrak-setup, holds a settings file with host
+# paths and the document file in the work directory; then an archive made by
+# the project's own pkzip with two files of saved messages (one of each reader
+# format), an inquiry file, and a third file of saved messages waiting for
+# harvst where the reader saves them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -40,7 +41,7 @@ if ((build_step)); then
     cmake --build "$build" -j"$(nproc)"
 fi
 build=$(cd "$build" && pwd)
-for tool in postrak harvst batchsh pkzip pkunzip; do
+for tool in postrak harvst batchsh pkzip pkunzip postrak-setup; do
     [ -x "$build/$tool" ] || { echo "demo.sh: $build/$tool is not built" >&2; exit 1; }
 done
 
@@ -51,7 +52,11 @@ case $demo in
 / | "$root" | "$HOME") echo "demo.sh: will not lay out the demo in $demo" >&2; exit 1 ;;
 esac
 rm -rf "${demo:?}"/{archive,work,reader,db,dbdata,ptrktemp,postrak.set}
-mkdir -p "$demo"/{archive,work,reader,db,dbdata}
+# The directories, the settings file and the manual in the work directory, as
+# postrak-setup lays them out for real use: host paths into the demo, blue
+# background, grey text, yellow highlights, light red alarms, the keyboard as
+# input and the screen as output, and the programs of the build.
+"$build/postrak-setup" "$demo" >/dev/null
 
 # Text in the PC character set with CR LF line ends: "@" stands for the
 # character 196 (a horizontal line), which the BlueWave layout's marker uses.
@@ -173,16 +178,6 @@ bakery. Does the oven need wood from us, or is there a stack by it?
 Dora
 EOF
 } | pc_text >"$demo/reader/SAVED.TXT"
-
-cp doc/postrak.doc "$demo/work/postrak.doc"
-
-# The settings file: colours blue background, grey text, yellow highlights,
-# light red alarms; the keyboard as input and the screen as output.
-{
-    printf '1,7,14,12,"%s","%s","%s","MSGS.ZIP","INQUIRY.TXT"\n' "$demo/archive/" "$demo/work" "$build"
-    printf '1,1,1," OLX (or OLXTD) or SLMR ","PKZIP","Alpha 4 (v. 1) ","%s"\n' "$demo/reader/SAVED.TXT"
-    printf '"%s","%s","%s","MSGHEAD"\n' "$demo/reader" "$demo/db" "$demo/dbdata"
-} | pc_text >"$demo/postrak.set"
 
 echo "Demo work area laid out in $demo"
 if ((run)); then

@@ -14,7 +14,8 @@ elif [ $# -gt 0 ]; then
 fi
 
 packages=(build-essential cmake pkg-config libncurses-dev libzip-dev libgtest-dev googletest
-          tmux zip unzip locales clang libclang-rt-dev llvm)
+          tmux zip unzip locales clang libclang-rt-dev llvm
+          mandoc groff-base)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -28,7 +29,7 @@ fi
 
 if ((sanitize == 0)); then
     build="${BUILD_DIR:-build}"
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
     cmake --build "$build" -j"$jobs"
     cd "$build"
     ctest --output-on-failure -j"$jobs"
@@ -38,7 +39,7 @@ fi
 # Reports go to files, since the programs under test in a terminal have no
 # standard error that anybody reads; every report stops the program at once.
 build="$PWD/${BUILD_DIR:-build-san}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DSANITIZE=ON
 cmake --build "$build" -j"$jobs"
 reports="$build/sanitizer-reports"
 rm -rf "$reports"

@@ -138,6 +138,26 @@ TEST_F(Pack, CompressionBatchLineWithCommentAndBuildDrive) {
     EXPECT_NE(runProgram({"unzip", "-z", saved.string()}).out.find("Saved in October"), std::string::npos);
 }
 
+TEST_F(Pack, OptionsInEveryDosForm) {
+    writeFile(scratch / "work" / "921015.LNH", "messages\r\n");
+    // Each line asks to update, to take a comment and to build in "nowhere".
+    const std::vector<std::vector<std::string>> lines = {
+        {"-U", "-Z", "-Bnowhere", "arch/SAVED.ZIP", "work\\*.LNH"},
+        {"arch/SAVED.ZIP", "-uzbnowhere", "work\\*.LNH"},
+        {"arch/SAVED.ZIP  ", "", "work\\*.lnh ", "-z ", "-a", "-u", "-bnowhere"},
+    };
+    for (const auto& line : lines) {
+        fsys::remove(archive);
+        Outcome first = tool("pkzip", line, RunOptions().input("October\n"));
+        EXPECT_EQ(first.status, 0) << first.err;
+        EXPECT_NE(first.err.find("pkzip: cannot build in 'nowhere'"), std::string::npos) << first.err;
+        EXPECT_NE(runProgram({"unzip", "-z", archive.string()}).out.find("October"), std::string::npos);
+        EXPECT_EQ(members(archive), std::set<std::string>{"921015.LNH"});
+        Outcome second = tool("pkzip", line);
+        EXPECT_NE(second.out.find("Nothing to update"), std::string::npos) << second.out;
+    }
+}
+
 TEST_F(Pack, UnmappedBuildDriveFallsBackBesideTheArchive) {
     writeFile(scratch / "work" / "921015.LNH", "messages\r\n");
     Outcome r = tool("pkzip", {"arch/SAVED.ZIP", "work\\*.LNH", "-bc:"}, RunOptions().env("DOS_DRIVE_C", ""));

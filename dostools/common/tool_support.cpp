@@ -1,6 +1,7 @@
 // Messages, questions at the keyboard and DOS path arguments for the archivers.
 #include "dostools/common/tool_support.h"
 
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
@@ -70,6 +72,52 @@ bool askYesNo(std::string_view prompt) {
 void printUsage(const char* const* lines, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) std::printf("%s\n", lines[i]);
     std::fflush(stdout);
+}
+
+Parsed parseCommandLine(int argc, char** argv, std::string_view letters,
+                        const std::function<bool(char letter, const char* value)>& option,
+                        const std::function<void(const std::string&)>& operand) {
+    std::vector<std::string> args{argc > 0 ? argv[0] : programName()};
+    for (int i = 1; i < argc; ++i)
+        if (std::string a = dropTrailingBlanks(argv[i]); !a.empty()) args.push_back(std::move(a));
+    std::vector<char*> av;
+    for (std::string& a : args) av.push_back(a.data());
+    av.push_back(nullptr);
+
+    // "-" first: every other argument comes back in its place as option 1,
+    // whatever POSIXLY_CORRECT says, so that options may stand anywhere.
+    std::string shortOptions = "-";
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        std::size_t colons = letters.find_first_not_of(':', i + 1);
+        std::string value(letters.substr(i + 1, (colons == std::string_view::npos ? letters.size() : colons) - i - 1));
+        const auto c = static_cast<unsigned char>(letters[i]);
+        shortOptions += std::string(1, static_cast<char>(c)) + value;
+        shortOptions += std::string(1, static_cast<char>(std::toupper(c))) + value;
+        i += value.size();
+    }
+    enum { kHelp = 256, kVersion };
+    const struct option longOptions[] = {
+        {"help", no_argument, nullptr, kHelp}, {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0}};
+
+    const int count = static_cast<int>(args.size());
+    opterr = 0;  // the complaints are ours
+    optind = 0;  // a fresh parse
+    int c;
+    while ((c = ::getopt_long(count, av.data(), shortOptions.c_str(), longOptions, nullptr)) != -1) {
+        if (c == kHelp) return Parsed::Help;
+        if (c == kVersion) return Parsed::Version;
+        if (c == 1) {
+            operand(optarg);
+        } else if (c == '?') {
+            complain("unknown option " +
+                     quoted(optopt ? "-" + std::string(1, static_cast<char>(optopt)) : std::string(av[optind - 1])));
+            return Parsed::Bad;
+        } else if (!option(static_cast<char>(std::tolower(c)), optarg)) {
+            return Parsed::Bad;
+        }
+    }
+    for (int i = optind; i < count; ++i) operand(av[i]);  // after "--"
+    return Parsed::Run;
 }
 
 std::string lowerCase(std::string s) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,22 @@ template <std::size_t N>
 void printUsage(const char* const (&lines)[N]) {
     printUsage(lines, N);
 }
+
+// What a command line asks for once parsed.
+enum class Parsed { Run, Help, Version, Bad };
+
+// Parses an archiver's command line with getopt_long in the forms DOS allows:
+// options anywhere among the other arguments, letters combined ("-uz") and in
+// either case, a value glued to its letter ("-bC:\TEMP"); each argument less
+// its trailing blanks, empty ones skipped. `letters` lists the option letters
+// in lower case, a letter followed by "::" taking a glued value. Each option
+// goes to `option` (its lower-case letter and its value, or null), which
+// returns false, having complained, to refuse the command line; every other
+// argument goes to `operand`, in order. --help and --version end the parse;
+// an unknown option is complained of and refuses the command line.
+Parsed parseCommandLine(int argc, char** argv, std::string_view letters,
+                        const std::function<bool(char letter, const char* value)>& option,
+                        const std::function<void(const std::string&)>& operand);
 
 std::string dropTrailingBlanks(std::string_view s);
 std::string lowerCase(std::string s);

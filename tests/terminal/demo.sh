@@ -18,24 +18,16 @@ members=$(unzip -Z1 "$demo/archive/MSGS.ZIP" | sort | tr '\n' ' ')
 [ "$(head -c 2 "$demo/postrak.set")" = "1," ] || term_fail "postrak.set: $(cat -A "$demo/postrak.set")"
 
 # 1. A message by keyboard, on the screen, and one of the other layout.
-ask() { # file number
-    term_wait_for "What is unique file name to be found in zip file? "
-    term_keys -l "$1"
-    term_keys Enter
-    term_wait_for "What is Message Number? "
-    term_keys -l "$2"
-    term_keys Enter
-}
 term_start -e "COMSPEC=$BUILD/batchsh" "$demo" "$BUILD/postrak"
 term_wait_for "Input is currently specified to be from keyboard"
 term_expect "Output is currently specified to be on the screen"
 term_keys G
-ask 921015.LNH 1207
+term_ask_message 921015.LNH 1207
 term_wait_for "Enter Y to find another message on this disk (or directory)."
 term_expect "From: Tobias Wren"
 term_expect "Press any key to continue."
 term_keys Y
-ask 921102.CDR 217
+term_ask_message 921102.CDR 217
 term_wait_for "Enter Y to find another message on this disk (or directory)."
 term_expect "─ Area: CEDAR HOLLOW - RADIO"
 term_expect "Subj: Antenna for the attic"
@@ -75,21 +67,7 @@ out=$(iconv -f CP437 -t UTF-8 "$demo/work/outfile.txt" | tr -d '\r')
 # 3. harvst files the waiting messages.
 tm kill-session -t t
 term_start "$demo" "$BUILD/harvst"
-term_wait_for "What file name do you wish to use? "
-term_keys -l 921120.RVB
-term_keys Enter
-term_wait_for "Press Y to compress file; or N to bypass compression."
-term_keys y
-term_wait_for "Archive comment (Enter alone keeps it):"
-term_keys Enter
-term_wait_for "Press any key to continue . . ."
-term_keys Space
-term_wait_for "Header data for the following messages will be extracted into a file"
-term_wait_for "End of run. Header data extraction completed."
-term_expect "3310 Dora Keel"
-term_keys Space
-term_wait_for "OLXINP"
-term_keys Space
+term_harvst_files 921120.RVB "3310 Dora Keel"
 term_wait_exit
 [ "$TERM_STATUS" = 0 ] || term_fail "harvst ended with status $TERM_STATUS"
 [ ! -e "$demo/reader/SAVED.TXT" ] || term_fail "the saved-messages file was not moved"
@@ -117,7 +95,7 @@ for k in I K O S; do
     esac
 done
 term_keys G
-ask 921120.RVB 3310
+term_ask_message 921120.RVB 3310
 term_wait_for "Enter Y to find another message on this disk (or directory)."
 term_expect "From: Dora Keel"
 term_keys N

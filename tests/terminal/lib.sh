@@ -6,6 +6,8 @@
 #   term_wait_for "Main Menu"            # fails with the pane dumped after a deadline
 #   term_keys x                          # tmux send-keys names: Escape, Up, F1, Enter ...
 #   term_wait_exit                       # the program ended; its status in TERM_STATUS
+#   term_ask_message 921015.LNH 1207     # the finder's keyboard inquiry
+#   term_harvst_files 921120.RVB TEXT    # a whole harvst run with compression
 #
 # Each test has its own tmux server on a private socket; it is killed on exit.
 # The program runs in a pane of exactly the size asked (80x25 unless told),
@@ -135,4 +137,34 @@ term_finder_area() {
         "1,7,14,12,\"$area/\",\"$area/work\",\"/usr/bin\",\"MSGS.ZIP\",\"INQUIRY.TXT\"" \
         "1,1,1,\" OLX (or OLXTD) or SLMR \",\"PKZIP\",\"Alpha 4 (v. 1) \",\"$area/SAVED.TXT\"" \
         "\"$area/reader\",\"$area/db\",\"$area/dbdata\",\"MSGHEAD\"" >"$area/postrak.set"
+}
+
+# The finder's keyboard inquiry: the unique file name and the message number.
+term_ask_message() { # file number
+    term_wait_for "What is unique file name to be found in zip file? "
+    term_keys -l "$1"
+    term_keys Enter
+    term_wait_for "What is Message Number? "
+    term_keys -l "$2"
+    term_keys Enter
+}
+
+# A harvst run from its start: the unique file name, Y to compress, an empty
+# archive comment, a key at the listing's pause; then the extraction, where
+# TEXT must show, and a key at each of its two last waits.
+term_harvst_files() { # name text
+    term_wait_for "What file name do you wish to use? "
+    term_keys -l "$1"
+    term_keys Enter
+    term_wait_for "Press Y to compress file; or N to bypass compression."
+    term_keys y
+    term_wait_for "Archive comment (Enter alone keeps it):"
+    term_keys Enter
+    term_wait_for "Press any key to continue . . ."
+    term_keys Space
+    term_wait_for "End of run. Header data extraction completed."
+    term_expect "$2"
+    term_keys Space
+    term_wait_for "OLXINP"
+    term_keys Space
 }

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Every program answers --help and --version on standard output with status 0
+# and touches neither the terminal nor any file: each runs here without a
+# controlling terminal, with no TERM, in an empty directory that must stay
+# empty. The version is the project's, the same for all.
+source "$(dirname "$0")/lib.sh"
+term_init "$1"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $BUILD/CMakeCache.txt"
+empty="$SCRATCH/empty"
+mkdir "$empty"
+
+# Runs PROGRAM ARGS... in the empty directory; sets status, out and err.
+answer() {
+    local program=$1
+    shift
+    status=0
+    (cd "$empty" && env -u TERM setsid -w "$BUILD/$program" "$@" </dev/null >"$SCRATCH/out" 2>"$SCRATCH/err") ||
+        status=$?
+    out=$(cat "$SCRATCH/out")
+    err=$(cat "$SCRATCH/err")
+    [ -z "$(ls -A "$empty")" ] || fail "$program $*: left $(ls -A "$empty")"
+}
+
+for program in postrak harvst pkzip postrak-setup; do
+    answer "$program" --version
+    [ "$status" = 0 ] && [ -z "$err" ] || fail "$program --version: status $status, $err"
+    [ "$out" = "$program $version" ] || fail "$program --version says: $out"
+
+    answer "$program" --help
+    [ "$status" = 0 ] && [ -z "$err" ] || fail "$program --help: status $status, $err"
+    [[ $out == "usage: $program "* ]] || fail "$program --help says: $out"
+    [[ $out == *--version* ]] || fail "$program --help does not name --version: $out"
+done
+
+# The first of the two counts; other arguments are ignored by the two programs.
+for program in postrak harvst; do
+    answer "$program" extra --version --help
+    [ "$status" = 0 ] && [ "$out" = "$program $version" ] || fail "$program extra --version --help: $status $out"
+done
+
+# An answer that cannot be written is no success.
+status=0
+"$BUILD/postrak" --version >/dev/full 2>"$SCRATCH/err" || status=$?
+[ "$status" = 1 ] || fail "postrak --version >/dev/full: status $status"
+grep -q "postrak: cannot write to standard output" "$SCRATCH/err" || fail "no message: $(cat "$SCRATCH/err")"
+echo "ok"
