@@ -32,6 +32,7 @@
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
+#include "screenlib/host/program_info.h"
 
 extern char** environ;
 
@@ -760,6 +761,23 @@ Outcome Interpreter::runBatch(const std::string& hostPath) {
 }  // namespace
 }  // namespace batchsh
 
+namespace {
+
+const char* const kHelp[] = {
+    "usage: batchsh /C command-line",
+    "Runs one command line: a built-in command (copy, del or erase, cd or chdir,",
+    "dir, pause, echo, rem), a batch file (.BAT) line by line, or a program started",
+    "directly with the rest of the line, split at blanks, as its arguments. Paths",
+    "are DOS paths: backslashes, drive letters mapped by DOS_DRIVE_A..DOS_DRIVE_Z,",
+    "names in any case. No line ever reaches a host shell.",
+    "  --help     show this text and end (before /C only)",
+    "  --version  show the version number and end (before /C only)",
+    "exit status: the command's or the program's; 1 for a failed built-in or a",
+    "  name not found, 2 for a command line without /C",
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::string line;
     int first = 0;
@@ -769,6 +787,9 @@ int main(int argc, char** argv) {
             break;
         }
     }
+    // --help and --version count only before /C: after it they are the command line's.
+    if (auto status = screenlib::info::answerInfoOption(first ? first - 1 : argc, argv, "batchsh", kHelp))
+        return *status;
     if (first == 0) {
         batchsh::errLine("usage: batchsh /C command-line");
         return 2;

@@ -34,6 +34,8 @@ const char* const kUsage[] = {
     "dropped; names with .. and links are refused; nothing is written elsewhere.",
     "options (anywhere on the line):",
     "  -o        overwrite existing files without asking",
+    "  --help    show this text and end",
+    "  --version show the version number and end",
     "exit status: 0 done, 1 a name matched no member or a member was refused,",
     "  2 bad command line, 3 archive missing or damaged, 4 a file could not be written",
 };
@@ -51,30 +53,25 @@ bool endsAsDirectory(const std::string& arg) {
     return last == '\\' || last == '/' || last == ':';
 }
 
-bool parseArguments(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        // Names are DOS names: blanks at their end are no part of them.
-        std::string arg = dropTrailingBlanks(argv[i]);
-        if (arg.empty()) continue;
-        if (arg[0] == '-' && arg.size() > 1) {
-            for (std::size_t k = 1; k < arg.size(); ++k) {
-                if (std::tolower(static_cast<unsigned char>(arg[k])) == 'o') {
-                    o.overwrite = true;
-                } else {
-                    complain("unknown option " + quoted("-" + std::string(1, arg[k])));
-                    return false;
-                }
+// Options may stand anywhere, in either case; names are DOS names, so blanks
+// at their end are no part of them.
+Parsed parseArguments(int argc, char** argv, Options& o) {
+    return parseCommandLine(
+        argc, argv, "o",
+        [&](char, const char*) {
+            o.overwrite = true;
+            return true;
+        },
+        [&](const std::string& arg) {
+            if (o.zipfile.empty()) {
+                o.zipfile = arg;
+            } else if (!o.haveOutDir && endsAsDirectory(arg)) {
+                o.haveOutDir = true;
+                o.outDir = arg;
+            } else {
+                o.members.push_back(arg);
             }
-        } else if (o.zipfile.empty()) {
-            o.zipfile = arg;
-        } else if (!o.haveOutDir && endsAsDirectory(arg)) {
-            o.haveOutDir = true;
-            o.outDir = arg;
-        } else {
-            o.members.push_back(arg);
-        }
-    }
-    return true;
+        });
 }
 
 // What a stored name becomes in the output directory.
@@ -294,10 +291,8 @@ bool openOutputDirectory(const Options& o, std::string& host, int& fd) {
 
 int run(int argc, char** argv) {
     Options o;
-    if (argc < 2 || !parseArguments(argc, argv, o)) {
-        printUsage(kUsage);
-        return exitcode::Usage;
-    }
+    const Parsed parsed = argc < 2 ? Parsed::Bad : parseArguments(argc, argv, o);
+    if (parsed != Parsed::Run) return answerCommandLine(parsed, kUsage);
     if (o.zipfile.empty()) {
         complain("no zip archive named");
         printUsage(kUsage);

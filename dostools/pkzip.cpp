@@ -15,7 +15,6 @@
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
-#include "screenlib/host/program_info.h"
 
 namespace {
 
@@ -263,12 +262,7 @@ private:
 int run(int argc, char** argv) {
     Options o;
     const Parsed parsed = argc < 2 ? Parsed::Bad : parseArguments(argc, argv, o);
-    if (parsed == Parsed::Help) return screenlib::info::printHelp("pkzip", kUsage);
-    if (parsed == Parsed::Version) return screenlib::info::printVersion("pkzip");
-    if (parsed == Parsed::Bad) {
-        printUsage(kUsage);
-        return exitcode::Usage;
-    }
+    if (parsed != Parsed::Run) return answerCommandLine(parsed, kUsage);
     if (o.zipfile.empty() || o.specs.empty()) {
         complain(o.zipfile.empty() ? "no zip archive named" : "no files named to add");
         printUsage(kUsage);

@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
+#include "screenlib/host/program_info.h"
 
 namespace dostools {
 
@@ -118,6 +120,13 @@ Parsed parseCommandLine(int argc, char** argv, std::string_view letters,
     }
     for (int i = optind; i < count; ++i) operand(av[i]);  // after "--"
     return Parsed::Run;
+}
+
+int answerCommandLine(Parsed parsed, const char* const* usage, std::size_t count) {
+    if (parsed == Parsed::Help) return screenlib::info::printHelp(programName(), std::span(usage, count));
+    if (parsed == Parsed::Version) return screenlib::info::printVersion(programName());
+    printUsage(usage, count);
+    return exitcode::Usage;
 }
 
 std::string lowerCase(std::string s) {

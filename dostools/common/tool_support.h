@@ -55,6 +55,15 @@ Parsed parseCommandLine(int argc, char** argv, std::string_view letters,
                         const std::function<bool(char letter, const char* value)>& option,
                         const std::function<void(const std::string&)>& operand);
 
+// What a command line that is not to run gets: for --help the usage text and
+// status 0, for --version the version, for a bad one the usage text and
+// exitcode::Usage. `usage` as for printUsage.
+int answerCommandLine(Parsed parsed, const char* const* usage, std::size_t count);
+template <std::size_t N>
+int answerCommandLine(Parsed parsed, const char* const (&usage)[N]) {
+    return answerCommandLine(parsed, usage, N);
+}
+
 std::string dropTrailingBlanks(std::string_view s);
 std::string lowerCase(std::string s);
 // `s` with each control character in caret form (^J for a line feed, ^[ for

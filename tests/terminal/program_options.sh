@@ -25,7 +25,7 @@ answer() {
     [ -z "$(ls -A "$empty")" ] || fail "$program $*: left $(ls -A "$empty")"
 }
 
-for program in postrak harvst pkzip postrak-setup; do
+for program in postrak harvst batchsh pkzip pkunzip postrak-setup; do
     answer "$program" --version
     [ "$status" = 0 ] && [ -z "$err" ] || fail "$program --version: status $status, $err"
     [ "$out" = "$program $version" ] || fail "$program --version says: $out"
@@ -41,6 +41,10 @@ for program in postrak harvst; do
     answer "$program" extra --version --help
     [ "$status" = 0 ] && [ "$out" = "$program $version" ] || fail "$program extra --version --help: $status $out"
 done
+
+# After /C they are batchsh's command line: a program of that name is looked for.
+answer batchsh /C --version
+[ "$status" = 1 ] && [ "$err" = "Bad command or file name" ] || fail "batchsh /C --version: $status $out $err"
 
 # An answer that cannot be written is no success.
 status=0
