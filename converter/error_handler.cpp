@@ -81,6 +81,8 @@ void Harvst::settingsLoadReport(int number) {
         m.printLine(finder::exampleSettingsPath());
         m.locate(8, 3);
         m.printLine("Copy it to postrak.set in this directory and set its paths.");
+        m.locate(9, 3);
+        m.printLine("Or lay out a work area with one: postrak-setup DIR, then cd DIR.");
         row = 10;
     }
     m.locate(row, 3);

@@ -45,6 +45,8 @@ bool Postrak::loadSettingsOrReport() {
         m.printLine(exampleSettingsPath());
         m.locate(8, 3);
         m.printLine("Copy it to postrak.set in this directory and set its paths.");
+        m.locate(9, 3);
+        m.printLine("Or lay out a work area with one: postrak-setup DIR, then cd DIR.");
         m.locate(10, 3);
         m.printLine("Hit any key to return to system");
         m.getKey();

@@ -97,6 +97,7 @@ tm kill-session -t t
 term_start "$SCRATCH/empty" "$prefix/bin/postrak"
 term_wait_for "was not found"
 term_expect "$prefix/share/doc/postrak/postrak.set.example"
+term_expect "Or lay out a work area with one: postrak-setup DIR, then cd DIR."
 term_keys Space
 term_wait_exit
 
