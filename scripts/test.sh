@@ -39,7 +39,8 @@ fi
 # Reports go to files, since the programs under test in a terminal have no
 # standard error that anybody reads; every report stops the program at once.
 build="$PWD/${BUILD_DIR:-build-san}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DSANITIZE=ON
+# clang: its runtimes write every report to log_path.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DSANITIZE=ON -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$build" -j"$jobs"
 reports="$build/sanitizer-reports"
 rm -rf "$reports"
