@@ -65,9 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(nearlySame(first.READER, second.READER));
     FUZZ_CHECK(nearlySame(first.INMODE, second.INMODE));
     FUZZ_CHECK(nearlySame(first.OUTMODE, second.OUTMODE));
-    second.READER = first.READER;
-    second.INMODE = first.INMODE;
-    second.OUTMODE = first.OUTMODE;
+    // The rest exactly (the numbers of line 2 are set aside: NaN equals nothing).
+    for (finder::Settings* s : {&first, &second}) s->READER = s->INMODE = s->OUTMODE = 0;
     FUZZ_CHECK(second == first);
     return 0;
 }
