@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "finder/search.h"
+#include "finder/message_scan.h"
 #include "screenlib/machine.h"
 #include "screenlib/scripted/scripted_backend.h"
 
@@ -62,8 +62,7 @@ int scan(const char* path, const char* number) {
     m.open(2, path, screenlib::FileMode::Input);
     finder::MachineFileSource in(m, 2);
     CountingSink out;
-    const std::string areaMark = std::string("\xC4") + " Area: ";
-    const finder::ScanResult r = finder::findMessage(in, finder::wantedNumber(number), areaMark, out);
+    const finder::ScanResult r = finder::findMessage(in, finder::wantedNumber(number), out);
     m.close(2);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     rusage ru{};

@@ -50,7 +50,6 @@ public:
     std::string newPath;            // WORKDIR \ answer
     std::string extension;          // what follows the name's "."
     std::string key;                // last key read
-    std::string AREAMARK;           // character 196 and " Area: ", built by the extraction
     int pageCount = 0;              // records shown on the current extraction screen
 
 private:
@@ -69,7 +68,7 @@ private:
     Step compression();
     void writeBatch(std::initializer_list<std::string> lines);
 
-    // Header extraction and the closing screen (extract.cpp).
+    // Header extraction and the closing screen (extraction_step.cpp).
     Step extraction();
     void openSavedMessages();
     void drawExtractionHeading();

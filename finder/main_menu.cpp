@@ -59,7 +59,6 @@ bool Postrak::loadSettingsOrReport() {
 Step Postrak::restartPoint() {
     m.setErrorHandler([this](int number) { errorHandler(number); });
     loadSettingsOrReport();
-    AREAMARK = std::string("\xC4") + " Area: ";
     m.closeAll();
     m.cls();
     screenlib::BOX(m, 1, 1, 0, 2, 2, 24, 77, s.ALARMCOLOR, s.BGCOLOR, 2);

@@ -53,7 +53,6 @@ public:
     Settings s;
     std::string inputWord, outputWord;  // shown on rows 13 and 14; kept across restarts
     std::string key;                    // last key read / typed answer of a path screen
-    std::string AREAMARK;
     std::string OUTPATH;                // the disk output file, for this run only
     std::string uniqueName;             // the inquiry: unique file name
     std::string requestedNumber;        // the inquiry: requested number
@@ -84,7 +83,7 @@ private:
     Step entryStep();
     Step continuation();
 
-    // The search and the output routes (search.cpp, output_route.cpp).
+    // The search and the output routes (search_step.cpp, output_route.cpp).
     Step searchStart();
     Step cleanUp(const std::string& extractedPath);
     std::string diskOutputPath() const;

@@ -3,7 +3,7 @@
 // feeds: the unique name, the reader code, then the block.
 #include <cstring>
 
-#include "converter/extract.h"
+#include "converter/header_record.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -25,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         reader = std::strtod(code.c_str(), nullptr);
     }
-    for (auto format : {converter::ReaderFormat::Olx, converter::ReaderFormat::BlueWave}) {
-        (void)converter::isMarkerLine(block[0], format);
+    for (auto format : {finder::ReaderFormat::Olx, finder::ReaderFormat::BlueWave}) {
+        (void)finder::isMarkerLine(block[0], format);
         const std::string record = converter::headerRecord(uniqueName, block, format);
         FUZZ_CHECK(record.size() == converter::kRecordLength);
         FUZZ_CHECK(record.back() == ' ');
         FUZZ_CHECK(record.compare(0, std::min<std::size_t>(12, uniqueName.size()), uniqueName, 0, 12) == 0);
     }
-    if (auto format = converter::readerFormat(reader)) {
+    if (auto format = finder::readerFormat(reader)) {
         FUZZ_CHECK(reader >= -0.5 && reader <= 255.5);
         (void)converter::headerRecord(uniqueName, block, *format);
     }

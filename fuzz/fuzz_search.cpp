@@ -1,6 +1,6 @@
 // The message scan over a saved-messages file of any bytes. The first five
 // bytes are the wanted number; the rest is the file, read as the finder reads it.
-#include "finder/search.h"
+#include "finder/message_scan.h"
 #include "fuzz_support.h"
 #include "screenlib/machine.h"
 #include "screenlib/scripted/scripted_backend.h"
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Collect sink;
     finder::ScanResult result = finder::ScanResult::ShortFile;
     try {
-        result = finder::findMessage(source, wanted, "\xC4 Area: ", sink);
+        result = finder::findMessage(source, wanted, sink);
     } catch (const Raised& r) {
         std::fprintf(stderr, "the scan raised error %d\n", r.number);
         FUZZ_CHECK(!"reading a file that is there raised an error");

@@ -7,7 +7,7 @@ using convtest::dosLines;
 using convtest::HarvstTest;
 using convtest::recordWith;
 using converter::HeaderBlock;
-using converter::ReaderFormat;
+using finder::ReaderFormat;
 using converter::Step;
 
 namespace {
@@ -22,7 +22,7 @@ std::string lineWith(const std::map<int, std::string>& at) {
     return l;
 }
 
-const std::string kMark = std::string(converter::kAreaMark);
+const std::string kMark(finder::kAreaMark);
 
 HeaderBlock olxBlock(const std::string& bbs, const std::string& number = "1234") {
     return {lineWith({{1, " BBS: "}, {7, bbs}}),
@@ -111,7 +111,7 @@ TEST(HeaderRecord, ReaderCodeToTheNearestWholeNumber) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reader);
-        EXPECT_EQ(converter::readerFormat(c.reader), c.format);
+        EXPECT_EQ(finder::readerFormat(c.reader), c.format);
     }
 }
 
@@ -154,7 +154,7 @@ TEST_F(HarvstTest, BlueWaveFileIgnoresOlxMarkers) {
     prepareExtraction(content, "X.BW");
     ASSERT_FALSE(runFrom(Step::Extraction));
     EXPECT_EQ(importFile(), blueWaveRecord("X.BW", "FIDO Net Mail", "9") + "\r\n");
-    EXPECT_EQ(h.AREAMARK, "\xC4 Area: ");
+    EXPECT_LT(keys.findFrame("Ignored"), 0) << "no record of the OLX block was shown";
     EXPECT_EQ(rowTrim(8), "End of run. Header data extraction completed.");
 }
 

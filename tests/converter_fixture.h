@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "converter/extract.h"
+#include "converter/header_record.h"
 #include "converter/harvst.h"
 #include "screenlib/host/dospath.h"
 #include "support/test_support.h"

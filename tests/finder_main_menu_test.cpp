@@ -163,5 +163,6 @@ TEST_F(MainMenuTest, RestartReloadsTheSettings) {
     keys.type("q");
     ASSERT_FALSE(run());
     EXPECT_EQ(p.s, settings);
-    EXPECT_EQ(p.AREAMARK, "\xC4 Area: ");
+    EXPECT_GE(keys.findFrame("Must press I,O,D,C, X or G. Try again."), 0);
+    EXPECT_EQ(rowTrim(m.screen(), 22), " \xBA" + std::string(73, ' ') + "\xBA") << "the menu drawn afresh, the refusal gone";
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "finder/postrak.h"
+#include "finder/reader_format.h"
 #include "support/test_support.h"
 
 extern char** environ;
@@ -20,7 +21,7 @@ namespace searchtest {
 using Lines = std::vector<std::string>;
 namespace fsys = std::filesystem;
 
-inline const std::string kArea = std::string("\xC4") + " Area: ";
+inline const std::string kArea(finder::kAreaMark);
 
 // An OLX-style message of `total` lines: the line before the marker, the
 // " BBS:" marker line, the line with the number at columns 44-48, body lines.

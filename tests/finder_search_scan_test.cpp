@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "finder/search.h"
+#include "finder/message_scan.h"
 #include "finder_search_fixture.h"
 
 namespace {
@@ -23,7 +23,7 @@ class ListSource final : public finder::LineSource {
 public:
     explicit ListSource(Lines lines) : lines_(std::move(lines)) {}
     bool atEnd() override { return next_ == lines_.size(); }
-    void read(std::string& line) override {
+    void nextLine(std::string& line) override {
         if (atEnd()) throw std::runtime_error("read past the end of the file");
         line = lines_[next_++];
     }
@@ -57,7 +57,7 @@ struct Outcome {
 Outcome scan(const Lines& file, const std::string& requested) {
     ListSource in(file);
     ListSink out;
-    ScanResult r = findMessage(in, finder::wantedNumber(requested), kArea, out);
+    ScanResult r = findMessage(in, finder::wantedNumber(requested), out);
     EXPECT_EQ(out.starts, r == ScanResult::Found ? 1 : 0);
     EXPECT_EQ(out.ends, r == ScanResult::Found ? 1 : 0);
     return {r, out.written};
@@ -129,8 +129,8 @@ TEST(SearchScan, RequestedNumberIsComparedAsFiveCharacters) {
 }
 
 TEST(SearchScan, FormatOneTakesPrecedenceAndTheFirstLineRule) {
-    // Window line 1 an AREAMARK line, window line 2 a " BBS:" line: format 1,
-    // whose number is in window line 3; window line 2's columns 9-13 are not read.
+    // Window line 1 a BlueWave marker line, window line 2 a " BBS:" line: the
+    // OLX layout, whose number is in window line 3; window line 2's columns 9-13 are not read.
     std::string third(43, ' ');
     third += "00099";
     const Lines both = {kArea + "ECHO", " BBS: 00012 WHO", third, "body"};
@@ -143,7 +143,7 @@ TEST(SearchScan, FormatOneTakesPrecedenceAndTheFirstLineRule) {
     Lines bbsFirst = bbsMessage("00012", 5);
     bbsFirst.erase(bbsFirst.begin());
     EXPECT_EQ(scan(bbsFirst, "00012").result, ScanResult::NotFound);
-    // An AREAMARK line there is a header.
+    // A BlueWave marker line there is a header.
     EXPECT_EQ(scan(areaMessage("00012", 4), "00012").result, ScanResult::Found);
 
     // Near misses are no marker lines.
@@ -212,7 +212,7 @@ TEST(SearchScan, TheFileIsReadOnceToItsEnd) {
     Lines file = join({bbsMessage("00001", 5), bbsMessage("00002", 5)});
     ListSource in(file);
     ListSink out;
-    EXPECT_EQ(findMessage(in, finder::wantedNumber("00003"), kArea, out), ScanResult::NotFound);
+    EXPECT_EQ(findMessage(in, finder::wantedNumber("00003"), out), ScanResult::NotFound);
     EXPECT_EQ(in.readCount(), file.size());
 }
 

@@ -1,83 +1,11 @@
-// The message search: unzip batch, window scan, copy, clean-up.
-#include "finder/search.h"
-
-#include <algorithm>
+// The search of one message: the unzip batch, the scan into the output route, the clean-up.
 #include <functional>
-#include <utility>
 
+#include "finder/message_scan.h"
 #include "finder/postrak.h"
 #include "screenlib/host/cp437.h"
 
 namespace finder {
-
-std::string wantedNumber(std::string_view requested) {
-    std::string wanted(kNumberWidth, ' ');
-    wanted.replace(0, std::min(requested.size(), kNumberWidth), requested.substr(0, kNumberWidth));
-    return wanted;
-}
-
-std::string numberAt(std::string_view line, std::size_t column) {
-    std::string found;
-    if (line.size() >= column) found = line.substr(column - 1, kNumberWidth);
-    found.resize(kNumberWidth, ' ');
-    return found;
-}
-
-ScanResult findMessage(LineSource& in, std::string_view wanted, std::string_view areaMark, MessageSink& out) {
-    // Window lines 1 (oldest) to 3 (newest). The spill line receives window line 1
-    // at every advance; its buffer is then reused for the next line read.
-    std::string w1, w2, w3, spill;
-    for (std::string* slot : {&w1, &w2, &w3}) {
-        if (in.atEnd()) return ScanResult::ShortFile;
-        in.read(*slot);
-    }
-    auto advance = [&] {
-        std::swap(spill, w1);
-        std::swap(w1, w2);
-        std::swap(w2, w3);
-    };
-
-    int format = 0;
-    for (;;) {
-        if (beginsWith(w2, kBbsMarker)) {
-            if (numberAt(w3, 44) == wanted) {
-                format = 1;
-                break;
-            }
-        } else if (beginsWith(w1, areaMark)) {
-            if (numberAt(w2, 9) == wanted) {
-                format = 2;
-                break;
-            }
-        }
-        advance();
-        if (in.atEnd()) return ScanResult::NotFound;
-        in.read(w3);
-    }
-
-    // The copy. `held` counts the window lines that hold lines of the file: 3
-    // until the file ends, then the window drains, so that the lines after the
-    // last one read are still written unless they begin a following header.
-    out.start();
-    int held = 3;
-    for (;;) {
-        if (held == 1) break;
-        out.line(w1);
-        advance();
-        if (held == 3 && !in.atEnd())
-            in.read(w3);
-        else
-            --held;
-        const bool areaNext = held >= 2 && beginsWith(w2, areaMark);
-        const bool bbsNext = format == 1 && held == 3 && beginsWith(w3, kBbsMarker);
-        if (areaNext || bbsNext) break;
-    }
-    out.end(w1);
-    return ScanResult::Found;
-}
-
-bool MachineFileSource::atEnd() { return m_.eof(number_); }
-void MachineFileSource::read(std::string& line) { line = m_.lineInput(number_); }
 
 namespace {
 
@@ -134,7 +62,7 @@ Step Postrak::searchStart() {
     out.onStart = [&] { routeStart(extractedPath); };
     out.onLine = [&](const std::string& text) { routeLine(text); };
     out.onEnd = [&](const std::string& text) { routeEnd(text); };
-    if (findMessage(in, wanted, AREAMARK, out) == ScanResult::NotFound) {
+    if (findMessage(in, wanted, out) == ScanResult::NotFound) {
         m.color(s.ALARMCOLOR);
         m.printLine("Message number " + wanted + " not found.");
         m.color(s.HICOLOR);

@@ -7,17 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "finder/reader_format.h"
+
 namespace screenlib {
 class Machine;
 }
 
 namespace finder {
-
-// Marker line of an OLX, OLXTD or SLMR header block (a blank, then BBS:).
-inline constexpr std::string_view kBbsMarker = " BBS:";
-
-// Message numbers are 5 characters of text, blanks included.
-inline constexpr std::size_t kNumberWidth = 5;
 
 // 5 blanks with the requested number laid over them from position 1; a longer
 // requested number is cut to 5 characters.
@@ -27,18 +23,14 @@ std::string wantedNumber(std::string_view requested);
 // from 1) on, at most 5, filled with blanks to 5.
 std::string numberAt(std::string_view line, std::size_t column);
 
-// Exact, case-sensitive prefix test; a shorter line does not begin with the marker.
-inline bool beginsWith(std::string_view line, std::string_view marker) {
-    return line.size() >= marker.size() && line.compare(0, marker.size(), marker) == 0;
-}
-
 // Where the lines come from: the extracted file, read once from the top.
 class LineSource {
 public:
     virtual ~LineSource() = default;
     virtual bool atEnd() = 0;
-    // Reads the next line, without its line end, into `line`.
-    virtual void read(std::string& line) = 0;
+    // Reads the next line, without its line end, into `line` (whose buffer the
+    // scan reuses from line to line).
+    virtual void nextLine(std::string& line) = 0;
 };
 
 // A file open for reading on the machine, by its number; a failure goes to the
@@ -47,7 +39,7 @@ class MachineFileSource final : public LineSource {
 public:
     MachineFileSource(screenlib::Machine& m, int number) : m_(m), number_(number) {}
     bool atEnd() override;
-    void read(std::string& line) override;
+    void nextLine(std::string& line) override;
 
 private:
     screenlib::Machine& m_;
@@ -70,10 +62,10 @@ enum class ScanResult {
     Found,      // the first matching message went to the sink
 };
 
-// Header format 1: " BBS:" in window line 2, number in window line 3, columns 44-48.
-// Header format 2: `areaMark` in window line 1, number in window line 2, columns 9-13.
-// Reads `in` once from the top, holding no more than the window; copies the first
-// message whose number equals `wanted` (5 characters) to `out`.
-ScanResult findMessage(LineSource& in, std::string_view wanted, std::string_view areaMark, MessageSink& out);
+// An OLX header: its marker in window line 2, the number in window line 3. A
+// BlueWave header: its marker in window line 1, the number in window line 2.
+// Reads `in` once from the top, holding no more than the window; copies the
+// first message whose number equals `wanted` (5 characters) to `out`.
+ScanResult findMessage(LineSource& in, std::string_view wanted, MessageSink& out);
 
 }  // namespace finder
