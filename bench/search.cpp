@@ -30,8 +30,10 @@ int generate(const char* path, long megabytes) {
         std::snprintf(num, sizeof num, "%05d", number % 100000);
         text.clear();
         text += "----------------------------------------------------------------------\r\n";
-        text += " BBS: THE BENCHMARK BOARD                Conf: GENERAL\r\n";
-        text += " Date: 10-15-92 21:07  From: ANN           " + std::string(num) + "  To: ALL\r\n";
+        text += std::string(finder::kBbsMarker) + " THE BENCHMARK BOARD                Conf: GENERAL\r\n";
+        std::string numberLine = " Date: 10-15-92 21:07  From: ANN";
+        numberLine.resize(finder::numberColumn(finder::ReaderFormat::Olx) - 1, ' ');
+        text += numberLine + num + "  To: ALL\r\n";
         text += " Subj: message " + std::string(num) + "                    Refer: none\r\n";
         text += " Read: yes                                 Private: no\r\n";
         for (int i = 0; i < 25; ++i)
