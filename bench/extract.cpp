@@ -18,7 +18,7 @@ namespace {
 
 class BenchBackend : public screenlib::Backend {
 public:
-    void present(const screenlib::Screen&) override {}
+    void present(const screenlib::Screen&, int) override {}
     void collectKeys(std::deque<screenlib::Key>& keys) override {
         if (keyPending_) keys.push_back(" ");
         keyPending_ = false;

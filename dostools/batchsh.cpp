@@ -32,6 +32,7 @@
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
+#include "screenlib/host/io.h"
 #include "screenlib/host/program_info.h"
 
 extern char** environ;
@@ -44,16 +45,8 @@ using screenlib::HostError;
 
 // --- output ---------------------------------------------------------------
 
-void writeFd(int fd, std::string_view s) {
-    while (!s.empty()) {
-        ssize_t w = ::write(fd, s.data(), s.size());
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        s.remove_prefix(static_cast<std::size_t>(w));
-    }
-}
+// Output that cannot be written (the terminal is gone) is dropped.
+void writeFd(int fd, std::string_view s) { screenlib::io::writeAll(fd, s); }
 
 void out(std::string_view s) { writeFd(1, s); }
 void outLine(std::string_view s) {
@@ -363,8 +356,8 @@ bool copyBytes(int in, int out, int& writeErrno) {
             writeErrno = 0;
             return false;
         }
-        if (!dostools::writeAll(out, buf, static_cast<std::size_t>(n))) {
-            writeErrno = errno;
+        if (int e = screenlib::io::writeAll(out, std::string_view(buf, static_cast<std::size_t>(n)))) {
+            writeErrno = e;
             return false;
         }
     }

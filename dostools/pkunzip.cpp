@@ -19,6 +19,7 @@
 #include "dostools/common/tool_support.h"
 #include "dostools/common/zip_support.h"
 #include "screenlib/host/dospath.h"
+#include "screenlib/host/io.h"
 
 namespace {
 
@@ -221,8 +222,8 @@ public:
         if (!in) return damaged(stored, zip_strerror(za_));
         zip_int64_t n;
         while ((n = zip_fread(in, buf_.data(), buf_.size())) > 0) {
-            if (!writeAll(out.fd(), buf_.data(), static_cast<std::size_t>(n))) {
-                int e = errno;
+            const std::string_view got(buf_.data(), static_cast<std::size_t>(n));
+            if (int e = screenlib::io::writeAll(out.fd(), got)) {
                 zip_fclose(in);
                 return writeFailed(file, e);
             }

@@ -15,6 +15,7 @@
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
+#include "screenlib/host/utf8.h"
 
 namespace {
 
@@ -74,22 +75,9 @@ Parsed parseArguments(int argc, char** argv, Options& o) {
         });
 }
 
-bool validUtf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 4;
-        if (extra == 4 || i + extra >= s.size()) return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 // Typed text arrives as PC bytes; ZIP comments are kept as ASCII or UTF-8.
 std::string commentText(const std::string& typed) {
-    if (validUtf8(typed)) return typed;
+    if (screenlib::utf8::isValid(typed)) return typed;
     std::string out;
     for (char c : typed) out += screenlib::cp437ToUtf8(static_cast<unsigned char>(c));
     return out;

@@ -9,8 +9,8 @@
 namespace {
 
 std::deque<screenlib::Key> decode(std::string_view bytes, std::size_t piece, bool singleByte) {
-    screenlib::term::KeyDecoder decoder;
-    if (singleByte) decoder = screenlib::term::KeyDecoder([](unsigned char c) -> char32_t { return c; });
+    screenlib::KeyDecoder decoder;
+    if (singleByte) decoder = screenlib::KeyDecoder([](unsigned char c) -> char32_t { return c; });
     std::deque<screenlib::Key> keys;
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
         decoder.feed(bytes.substr(at, piece));

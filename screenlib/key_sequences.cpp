@@ -1,15 +1,15 @@
 // The terminal's key sequences (xterm, tmux/screen, the Linux console, rxvt)
-// decoded into PC keys.
+// decoded into PC keys, and PC keys encoded for a program on a terminal.
 #include "screenlib/key_sequences.h"
 
 #include <cstring>
 
 #include "screenlib/host/cp437.h"
+#include "screenlib/host/utf8.h"
 
-namespace screenlib::term {
+namespace screenlib {
 
 namespace {
-constexpr char kEsc = '\x1b';
 // The largest number a parameter of an escape sequence may hold: far above any
 // key or modifier number, far below what an int holds.
 constexpr int kMaxParam = 65535;
@@ -64,8 +64,6 @@ bool isIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
 bool isFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 }  // namespace
 
-Key scanKey(int code) { return Key{'\0', static_cast<char>(code)}; }
-
 KeyDecoder::KeyDecoder(std::function<char32_t(unsigned char)> singleByte)
     : singleByte_(std::move(singleByte)) {}
 
@@ -83,7 +81,7 @@ void KeyDecoder::take(std::deque<Key>& out) {
 
 void KeyDecoder::decode(bool final) {
     while (!buf_.empty()) {
-        std::size_t used = buf_[0] == kEsc ? escape(final) : character(final);
+        std::size_t used = buf_[0] == kEsc[0] ? escape(final) : character(final);
         if (used == 0) break;
         buf_.erase(0, used);
     }
@@ -92,7 +90,7 @@ void KeyDecoder::decode(bool final) {
 std::size_t KeyDecoder::escape(bool final) {
     if (buf_.size() == 1) {
         if (!final) return 0;
-        keys_.emplace_back(1, kEsc);
+        keys_.push_back(kEsc);
         return 1;
     }
     const unsigned char next = static_cast<unsigned char>(buf_[1]);
@@ -103,7 +101,7 @@ std::size_t KeyDecoder::escape(bool final) {
         return 2;
     }
     // Esc followed by something that begins no sequence: Esc, then that.
-    keys_.emplace_back(1, kEsc);
+    keys_.push_back(kEsc);
     return 1;
 }
 
@@ -122,7 +120,7 @@ std::size_t KeyDecoder::csi(bool final) {
     if (i == size) {
         if (!final) return 0;
         if (size == 2) {  // Esc and "[" typed on their own
-            keys_.emplace_back(1, kEsc);
+            keys_.push_back(kEsc);
             return 1;
         }
         return size;  // a cut-off sequence means nothing
@@ -192,21 +190,13 @@ std::size_t KeyDecoder::character(bool final) {
         if (char32_t cp = singleByte_(c)) emitChar(cp);
         return 1;
     }
-    std::size_t len;
-    char32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
-    else return 1;  // not a UTF-8 lead byte
-    const std::size_t avail = std::min(len, buf_.size());
-    for (std::size_t k = 1; k < avail; ++k) {
-        const unsigned char b = static_cast<unsigned char>(buf_[k]);
-        if ((b & 0xC0) != 0x80) return 1;  // broken character: drop its lead byte
-        cp = (cp << 6) | (b & 0x3F);
+    const utf8::Decoded d = utf8::decode(buf_);
+    switch (d.result) {
+    case utf8::Result::Complete: emitChar(d.codePoint); return d.length;
+    case utf8::Result::Incomplete: return final ? d.length : 0;
+    case utf8::Result::Invalid: break;
     }
-    if (avail < len) return final ? avail : 0;
-    emitChar(cp);
-    return len;
+    return 1;  // a broken character: drop its lead byte
 }
 
 void KeyDecoder::emitChar(char32_t codePoint) {
@@ -214,4 +204,36 @@ void KeyDecoder::emitChar(char32_t codePoint) {
     if (b > 0) keys_.emplace_back(1, static_cast<char>(b));
 }
 
-}  // namespace screenlib::term
+namespace {
+// xterm's sequences for the PC's cursor and function keys, which the decoder
+// reads back as the same keys.
+struct Encoded {
+    int scan;
+    const char* bytes;
+};
+constexpr Encoded kEncoded[] = {
+    {scan::Up, "\x1b[A"},         {scan::Down, "\x1b[B"},        {scan::Right, "\x1b[C"},
+    {scan::Left, "\x1b[D"},       {scan::Home, "\x1b[H"},        {scan::End, "\x1b[F"},
+    {scan::Ins, "\x1b[2~"},       {scan::Del, "\x1b[3~"},        {scan::PgUp, "\x1b[5~"},
+    {scan::PgDn, "\x1b[6~"},      {scan::F1, "\x1bOP"},          {scan::F1 + 1, "\x1bOQ"},
+    {scan::F1 + 2, "\x1bOR"},     {scan::F1 + 3, "\x1bOS"},      {scan::F1 + 4, "\x1b[15~"},
+    {scan::F1 + 5, "\x1b[17~"},   {scan::F1 + 6, "\x1b[18~"},    {scan::F1 + 7, "\x1b[19~"},
+    {scan::F1 + 8, "\x1b[20~"},   {scan::F1 + 9, "\x1b[21~"},    {scan::F11, "\x1b[23~"},
+    {scan::F12, "\x1b[24~"},
+};
+}  // namespace
+
+std::string encodeKey(const Key& key) {
+    if (key.size() == 1) {
+        auto c = static_cast<unsigned char>(key[0]);
+        if (key == kBackspace) return "\x7f";
+        if (c < 0x80) return key;
+        return cp437ToUtf8(c);
+    }
+    if (key.size() != 2 || key[0] != '\0') return {};
+    for (const Encoded& e : kEncoded)
+        if (scanKey(e.scan) == key) return e.bytes;
+    return {};
+}
+
+}  // namespace screenlib

@@ -1,5 +1,5 @@
-// Bytes from the terminal decoded into PC keys: characters, and character 0
-// with the scan code for function and cursor keys.
+// A terminal's key sequences: the bytes a terminal sends decoded into PC keys,
+// and a PC key encoded as the bytes a program on a terminal reads for it.
 #pragma once
 
 #include <deque>
@@ -7,30 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "screenlib/backend.h"
+#include "screenlib/keys.h"
 
-namespace screenlib::term {
-
-// PC scan codes of the keys a terminal sends as escape sequences.
-namespace scan {
-inline constexpr int F1 = 59;  // F1 to F10 are 59 to 68
-inline constexpr int F11 = 133;
-inline constexpr int F12 = 134;
-inline constexpr int Home = 71;
-inline constexpr int Up = 72;
-inline constexpr int PgUp = 73;
-inline constexpr int Left = 75;
-inline constexpr int Right = 77;
-inline constexpr int End = 79;
-inline constexpr int Down = 80;
-inline constexpr int PgDn = 81;
-inline constexpr int Ins = 82;
-inline constexpr int Del = 83;
-inline constexpr int ShiftTab = 15;
-}  // namespace scan
-
-// The two-character key of a function or cursor key.
-Key scanKey(int code);
+namespace screenlib {
 
 // A pure decoder over a push-back buffer. Bytes are fed as they are read; keys
 // come out as soon as they are complete. A sequence that may still grow (a
@@ -68,4 +47,10 @@ private:
     std::deque<Key> keys_;
 };
 
-}  // namespace screenlib::term
+// What a program on a terminal reads for a PC key: ordinary characters as
+// themselves (those beyond ASCII in UTF-8), Backspace as the terminal's erase
+// character, cursor and function keys as the usual terminal sequences; empty
+// for a key that has none.
+std::string encodeKey(const Key& key);
+
+}  // namespace screenlib

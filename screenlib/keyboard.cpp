@@ -1,6 +1,8 @@
 // The key buffer and its waits.
 #include "screenlib/keyboard.h"
 
+#include "screenlib/host/errors.h"
+
 namespace screenlib {
 
 std::size_t Keyboard::waiting() {
@@ -26,6 +28,7 @@ Key Keyboard::getKey() {
 }
 
 void Keyboard::pause(double seconds) {
+    if (seconds < 0) throw HostError{err::IllegalFunctionCall};
     backend_.collectKeys(buffer_);
     const std::size_t before = buffer_.size();
     const bool limited = seconds > 0;

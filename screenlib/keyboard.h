@@ -18,13 +18,10 @@ public:
     Key inkey();
     // Blocks until a key is there and takes it (the programs' polling loops).
     Key getKey();
-    // Waits until a key is pressed and leaves it waiting (a pause without limit).
-    void waitPress() { pause(0); }
     // Pause n seconds (0: no limit). Ends at the first key pressed while it
     // lasts; keys already waiting do not end it, and the ending key stays.
+    // A negative time is HostError 5.
     void pause(double seconds);
-    // Puts keys back at the front, as if never read (line input's look-ahead).
-    void pushFront(const Key& k) { buffer_.push_front(k); }
     std::size_t waiting();
 
 private:

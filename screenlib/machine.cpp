@@ -2,6 +2,14 @@
 #include "screenlib/machine.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "screenlib/child_process.h"
+#include "screenlib/host/locations.h"
+#include "screenlib/line_input.h"
+
+extern char** environ;
 
 namespace screenlib {
 
@@ -55,7 +63,7 @@ void Machine::end() {
 }
 
 void Machine::flush() {
-    backend_.present(screen_);
+    backend_.present(screen_, screen_.takeBells());
 }
 
 void Machine::screenPages(int active, int visible) { guard([&] { screen_.setPages(active, visible); }); }
@@ -70,61 +78,9 @@ void Machine::printNumber(double value, bool lineEnd) { screen_.printNumber(valu
 
 Key Machine::inkey() { return keyboard_.inkey(); }
 Key Machine::getKey() { return keyboard_.getKey(); }
-void Machine::pause(double seconds) {
-    if (seconds < 0) {
-        raise(err::IllegalFunctionCall);
-        return;
-    }
-    keyboard_.pause(seconds);
-}
+void Machine::pause(double seconds) { guard([&] { keyboard_.pause(seconds); }); }
 
-std::string Machine::input(std::string_view prompt) {
-    for (;;) {
-        screen_.print(prompt);
-        screen_.print("? ");
-        std::string text;
-        for (;;) {
-            Key k = keyboard_.getKey();
-            if (k.size() != 1) continue;  // function and cursor keys do not edit
-            unsigned char c = static_cast<unsigned char>(k[0]);
-            if (c == 13) break;
-            if (c == 8) {
-                if (text.empty()) continue;
-                text.pop_back();
-                // The last character stands just behind the cursor: at column 80
-                // when the row is full, at the end of the row above when the
-                // text wrapped (and maybe scrolled) to the start of this one.
-                int row = screen_.row(), col = screen_.col();
-                if (!screen_.atRowEnd()) {
-                    if (col > 1) {
-                        --col;
-                    } else if (row > 1) {
-                        --row;
-                        col = kCols;
-                    }
-                }
-                screen_.locate(row, col);
-                screen_.print(" ");
-                screen_.locate(row, col);
-                continue;
-            }
-            if (c < 32 || text.size() >= 255) continue;
-            text.push_back(static_cast<char>(c));
-            screen_.print(k);
-        }
-        screen_.lineEnd();
-        auto first = text.find_first_not_of(' ');
-        if (first == std::string::npos) return {};
-        auto last = text.find_last_not_of(' ');
-        std::string answer = text.substr(first, last - first + 1);
-        if (answer.front() == '"') {
-            auto close = answer.find('"', 1);
-            return answer.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-        }
-        if (answer.find(',') == std::string::npos) return answer;
-        screen_.print("Redo from start", true);
-    }
-}
+std::string Machine::input(std::string_view prompt) { return readLineInput(screen_, keyboard_, prompt); }
 
 void Machine::open(int number, std::string_view path, FileMode mode) {
     guard([&] { files_.open(number, path, mode); });
@@ -142,14 +98,48 @@ void Machine::rmdir(std::string_view path) { guard([&] { dosfs::removeDir(path);
 
 void Machine::runBatch(int number, std::string_view command, const std::vector<std::string>& lines) {
     auto endsCommand = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };
-    if (endsCommand(command) || std::any_of(lines.begin(), lines.end(), endsCommand)) {
-        raise(err::IllegalFunctionCall);
-        return;
-    }
+    const bool oneCommandEach = guard([&] {
+        if (endsCommand(command) || std::any_of(lines.begin(), lines.end(), endsCommand))
+            throw HostError{err::IllegalFunctionCall};
+        return true;
+    });
+    if (!oneCommandEach) return;
     open(number, std::string(command) + ".bat", FileMode::Output);
     for (const std::string& line : lines) writeLine(number, line);
     close(number);
     shell(command);
+}
+
+namespace {
+// The interpreter's host path: COMSPEC, else batchsh beside the running executable.
+std::string interpreterPath() {
+    if (const char* c = std::getenv("COMSPEC"); c && *c) return c;
+    return host::programDirectory() + "batchsh";
+}
+
+// The environment of the interpreter: the program's own, except that the child
+// writes to a teletype that knows no control sequences.
+std::vector<std::string> teletypeEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TERM=", 5) != 0) env.emplace_back(*e);
+    env.emplace_back("TERM=dumb");
+    return env;
+}
+}  // namespace
+
+void Machine::shell(std::string_view commandLine) {
+    const std::string path = interpreterPath();
+    const std::vector<std::string> env = teletypeEnvironment();
+    // Keys typed before the command stay with the program.
+    keyboard_.waiting();
+    flush();
+    guard([&] {
+        PtyChild child = spawnOnPty(path, {"/C", std::string(commandLine)}, env);
+        pumpChild(child, screen_, backend_, [this] { flush(); });
+        child.reap();
+        flush();
+    });
 }
 
 void Machine::lprint(std::string_view text) { guard([&] { printer_.printLine(text); }); }

@@ -10,15 +10,17 @@
 #include "screenlib/backend.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
-#include "screenlib/keyboard.h"
 #include "screenlib/host/printer.h"
+#include "screenlib/keyboard.h"
 #include "screenlib/screen.h"
 
 namespace screenlib {
 
 // The program's error handler. Returning normally passes the error over: the
-// failed primitive has no effect and the step goes on. To leave for a re-entry
-// point the handler throws the program's own jump; Machine::end() ends the run.
+// failed primitive has no effect and the step goes on, with what the primitive
+// gives for nothing (an empty string, 0, false: an empty line read, end of file
+// not reached). To leave for a re-entry point the handler throws the
+// program's own jump; Machine::end() ends the run.
 using ErrorHandler = std::function<void(int number)>;
 
 class Machine {
@@ -31,7 +33,6 @@ public:
     // --- errors ---
     void setErrorHandler(ErrorHandler handler) { handler_ = std::move(handler); }
     void clearErrorHandler() { handler_ = nullptr; }
-    bool inErrorHandling() const { return inHandler_; }
     // Raises a numbered error through the installed handler. Returns only when
     // the handler passed it over. Without a handler, or for an error raised
     // while the handler runs: the standard report, one key, end.
@@ -94,9 +95,7 @@ public:
 
     Screen& screen() { return screen_; }
     const Screen& screen() const { return screen_; }
-    Keyboard& keyboard() { return keyboard_; }
     FileTable& files() { return files_; }
-    Backend& backend() { return backend_; }
 
 private:
     template <typename F>

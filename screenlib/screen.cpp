@@ -50,7 +50,7 @@ void Screen::locate(int row, int col) {
 
 void Screen::clear() {
     Cell blank{' ', currentAttr()};
-    for (int r = 0; r < kScrollRows; ++r) act()[r].fill(blank);
+    for (int r = 0; r < kScrollRows; ++r) activeCells()[r].fill(blank);
     row_ = 1;
     col_ = 1;
     wrapPending_ = false;
@@ -58,7 +58,7 @@ void Screen::clear() {
 }
 
 void Screen::scrollUp() {
-    auto& p = act();
+    auto& p = activeCells();
     for (int r = 0; r + 1 < kScrollRows; ++r) p[r] = p[r + 1];
     p[kScrollRows - 1].fill(Cell{' ', currentAttr()});
     ++generation_;
@@ -121,7 +121,7 @@ void Screen::putChar(std::uint8_t ch) {
 
 void Screen::drawChar(std::uint8_t ch) {
     if (wrapPending_) newLine();
-    act()[row_ - 1][col_ - 1] = Cell{ch, currentAttr()};
+    activeCells()[row_ - 1][col_ - 1] = Cell{ch, currentAttr()};
     ++generation_;
     if (col_ == kCols)
         wrapPending_ = true;
@@ -183,7 +183,7 @@ std::string Screen::formatNumber(double value) {
 
 void Screen::printNumber(double value, bool lineEndAfter) { print(formatNumber(value), lineEndAfter); }
 
-int Screen::takeBells() const {
+int Screen::takeBells() {
     int b = bells_;
     bells_ = 0;
     return b;

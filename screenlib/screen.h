@@ -65,8 +65,8 @@ public:
     void printNumber(double value, bool lineEnd = false);
     static std::string formatNumber(double value);
 
-    // Bell requests since the last call (the backend sounds them).
-    int takeBells() const;
+    // Bell requests since the last call (the Machine hands them to the backend).
+    int takeBells();
 
     const Page& page(int p) const { return pages_[p]; }
     const Cell& cell(int row, int col) const { return pages_[visible_][row - 1][col - 1]; }
@@ -81,7 +81,7 @@ private:
     void drawChar(std::uint8_t ch);  // shows one character at the cursor and moves on
     void newLine();
     void scrollUp();
-    Page& act() { return pages_[active_]; }
+    Page& activeCells() { return pages_[active_]; }
 
     std::array<Page, kPages> pages_;
     int active_ = 0;
@@ -91,7 +91,7 @@ private:
     int row_ = 1;
     int col_ = 1;
     bool wrapPending_ = false;  // text reached column 80; the next character wraps
-    mutable int bells_ = 0;  // taken by the backend when it presents the page
+    int bells_ = 0;
     std::uint64_t generation_ = 0;
 };
 

@@ -126,7 +126,7 @@ TEST_F(HarvstTest, CompressionOfferNamesTheArchiveAndTheFloppyDrive) {
 TEST_F(HarvstTest, OtherKeysAtTheOfferAreRefusedUntilYOrN) {
     h.s = settings;
     h.extension = "LNH";
-    keys.type("X").scan(59).type("7");
+    keys.type("X").key(screenlib::scanKey(screenlib::scan::F1)).type("7");
     ASSERT_FALSE(runFrom(Step::CompressionOffer));
     EXPECT_EQ(textAt(16, 7, 33), "You must press Y or N. Try again.");
     EXPECT_EQ(fgAt(16, 7), settings.ALARMCOLOR);

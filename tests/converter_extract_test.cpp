@@ -291,7 +291,7 @@ TEST_F(HarvstTest, MissingSavedMessagesShowRows17To20AndOnlyEscOrEnterEnd) {
         hh.s = settings;
         hh.newPath = c.newPath;
         hh.installErrorHandler();
-        k.type("x").scan(59).key(" ").type(c.last);
+        k.type("x").key(screenlib::scanKey(screenlib::scan::F1)).key(" ").type(c.last);
         EXPECT_EQ(testsupport::runsToEnd([&] { hh.runFrom(Step::Extraction); }), c.ends);
         EXPECT_TRUE(k.scriptEmpty());
         EXPECT_EQ(testsupport::textAt(mm.screen(), 17, 5, 20), "Error is number  53 ");

@@ -80,7 +80,7 @@ TEST_F(ChangeMenuTest, ColourEditorResultIsStoredAndTheMainMenuRedrawnInIt) {
 
     // Leaving at once rewrites the same values and still redraws.
     writeSettings();
-    keys.type("CC").scan(72);
+    keys.type("CC").key(screenlib::scanKey(screenlib::scan::Up));
     ASSERT_FALSE(run());
     EXPECT_EQ(stored(), settingsText(settings));
     EXPECT_TRUE(sameMainMenu(shown(), frame(0)));

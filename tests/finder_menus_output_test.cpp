@@ -122,7 +122,7 @@ TEST_F(OutputMenuTest, AnOutputFileThatCannotBeMadeIsReportedAndTheStoredModeSta
 }
 
 TEST_F(OutputMenuTest, RefusedKeyShowsTheMessageLeftOfTheFrameThenTheMenuAgain) {
-    keys.type("O").scan(59).elapse(3);
+    keys.type("O").key(screenlib::scanKey(screenlib::scan::F1)).elapse(3);
     ASSERT_FALSE(run());
     expectText(frameWith("Must press S, P or D. Try again:"), 20, 7, "Must press S, P or D. Try again:",
                settings.ALARMCOLOR);

@@ -183,7 +183,7 @@ TEST_F(SearchKeyboardTest, LongMessagesPageAfterEveryTwentyLines) {
         keys.type("G");
         typeInquiry("921015.LNH", "00012");
         const int pages = (total - 1) / 20;  // the last line is never counted
-        for (int i = 0; i < pages; ++i) keys.scan(59);  // F1 continues like any key
+        for (int i = 0; i < pages; ++i) keys.key(screenlib::scanKey(screenlib::scan::F1));  // F1 continues like any key
         ASSERT_TRUE(runUntilWait());
 
         // Row 25 keeps the pause prompt once written, so the last wait (the

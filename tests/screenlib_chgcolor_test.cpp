@@ -81,7 +81,7 @@ TEST_F(ChgcolorTest, LettersStepTheirColourAndOtherKeysReturn) {
         EXPECT_TRUE(keys.scriptEmpty()) << "the ending key is taken";
     }
     // Sixteen presses come back round; a function key also ends the editor.
-    keys.type(std::string(16, 'b') + std::string(16, 'F')).scan(59);
+    keys.type(std::string(16, 'b') + std::string(16, 'F')).key(screenlib::scanKey(screenlib::scan::F1));
     EXPECT_EQ(edit({1, 7, 14, 12}), (Colours{1, 7, 14, 12}));
 }
 

@@ -30,7 +30,7 @@ TEST_F(KeyboardTest, KeysAlreadyWaitingDoNotEndAPause) {
 }
 
 TEST_F(KeyboardTest, FunctionKeysAreZeroAndScanCode) {
-    keys.scan(59).type("x");
+    keys.key(screenlib::scanKey(screenlib::scan::F1)).type("x");
     EXPECT_EQ(m.getKey(), std::string("\0;", 2));
     EXPECT_EQ(m.getKey(), "x");
 }

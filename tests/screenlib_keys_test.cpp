@@ -1,4 +1,5 @@
-// The terminal's bytes decoded into PC keys.
+// A terminal's key sequences: its bytes decoded into PC keys and PC keys
+// encoded for a program on a terminal; the keys' names.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -10,8 +11,8 @@
 namespace {
 
 using screenlib::Key;
-using screenlib::term::KeyDecoder;
-using screenlib::term::scanKey;
+using screenlib::KeyDecoder;
+using screenlib::scanKey;
 
 std::string show(const std::vector<Key>& keys) {
     std::string out;
@@ -44,7 +45,7 @@ struct Case {
 };
 
 TEST(KeyDecoder, SequencesGiveThePcKeys) {
-    using namespace screenlib::term::scan;
+    using namespace screenlib::scan;
     const std::vector<Case> cases = {
         {"plain characters", "aZ1 ", {ch('a'), ch('Z'), ch('1'), ch(' ')}},
         {"Enter, Tab, Backspace as DEL and as BS", "\r\t\x7f\b", {ch(13), ch(9), ch(8), ch(8)}},
@@ -80,7 +81,7 @@ TEST(KeyDecoder, SequencesGiveThePcKeys) {
 }
 
 TEST(KeyDecoder, HeldSequencesWaitForTheRestOrTheFlush) {
-    using namespace screenlib::term::scan;
+    using namespace screenlib::scan;
     // Nothing comes out while a sequence may still grow.
     for (std::string held : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\xe2\x95"}) {
         KeyDecoder d;
@@ -117,6 +118,71 @@ TEST(KeyDecoder, SingleByteLocaleMapsThroughItsCharacterSet) {
     // Latin-1: each byte is its own code point.
     KeyDecoder latin1([](unsigned char b) -> char32_t { return b; });
     EXPECT_EQ(show(decode({"\xe9\xa3q\x80"}, false, latin1)), show({ch(130), ch(156), ch('q')}));
+}
+
+// What a child program on a terminal reads for each PC key, and that the decoder
+// reads it back as the same key.
+TEST(KeySequences, EncodedKeysDecodeBackToThemselves) {
+    using namespace screenlib::scan;
+    struct Pair {
+        const char* what;
+        Key key;
+        std::string bytes;
+    };
+    const std::vector<Pair> pairs = {
+        {"a letter", ch('q'), "q"},
+        {"Enter", ch(13), "\r"},
+        {"Esc", ch(27), "\x1b"},
+        {"Ctrl-C", ch(3), "\x03"},
+        {"Backspace as the erase character", ch(8), "\x7f"},
+        {"a PC character beyond ASCII", ch(130), "\xc3\xa9"},
+        {"a line-drawing character", ch(201), "\xe2\x95\x94"},
+        {"the no-break space", ch(255), "\xc2\xa0"},
+        {"Up", scanKey(Up), "\x1b[A"},
+        {"Down", scanKey(Down), "\x1b[B"},
+        {"Right", scanKey(Right), "\x1b[C"},
+        {"Left", scanKey(Left), "\x1b[D"},
+        {"Home", scanKey(Home), "\x1b[H"},
+        {"End", scanKey(End), "\x1b[F"},
+        {"Ins", scanKey(Ins), "\x1b[2~"},
+        {"Del", scanKey(Del), "\x1b[3~"},
+        {"PgUp", scanKey(PgUp), "\x1b[5~"},
+        {"PgDn", scanKey(PgDn), "\x1b[6~"},
+        {"F1", scanKey(F1), "\x1bOP"},
+        {"F2", scanKey(F1 + 1), "\x1bOQ"},
+        {"F3", scanKey(F1 + 2), "\x1bOR"},
+        {"F4", scanKey(F1 + 3), "\x1bOS"},
+        {"F5", scanKey(F1 + 4), "\x1b[15~"},
+        {"F6", scanKey(F1 + 5), "\x1b[17~"},
+        {"F7", scanKey(F1 + 6), "\x1b[18~"},
+        {"F8", scanKey(F1 + 7), "\x1b[19~"},
+        {"F9", scanKey(F1 + 8), "\x1b[20~"},
+        {"F10", scanKey(F1 + 9), "\x1b[21~"},
+        {"F11", scanKey(F11), "\x1b[23~"},
+        {"F12", scanKey(F12), "\x1b[24~"},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.what);
+        EXPECT_EQ(show({screenlib::encodeKey(p.key)}), show({p.bytes}));
+        EXPECT_EQ(show(decode({p.bytes}, true)), show({p.key}));
+    }
+    // Keys a child program is not sent: those without a terminal sequence here.
+    for (const Key& k : {scanKey(ShiftTab), scanKey(45), scanKey(3), Key("ab"), Key()})
+        EXPECT_EQ(screenlib::encodeKey(k), "") << show({k});
+}
+
+TEST(KeyNames, LetterTestIgnoresCaseAndNothingElse) {
+    using screenlib::isLetter;
+    EXPECT_TRUE(isLetter(ch('y'), 'Y'));
+    EXPECT_TRUE(isLetter(ch('Y'), 'Y'));
+    EXPECT_TRUE(isLetter(ch('y'), 'y'));
+    EXPECT_FALSE(isLetter(ch('n'), 'Y'));
+    EXPECT_FALSE(isLetter(Key("yy"), 'y'));
+    EXPECT_FALSE(isLetter(Key(), 'y'));
+    EXPECT_FALSE(isLetter(scanKey('Y'), 'Y')) << "a scan key whose code is a letter's";
+    EXPECT_FALSE(isLetter(ch('y' + 128), 'y')) << "a PC character is no ASCII letter";
+    EXPECT_TRUE(isLetter(ch('1'), '1'));
+    EXPECT_FALSE(isLetter(ch('!'), '1'));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "dostools/common/temp_file.h"
 #include "dostools/common/tool_support.h"
+#include "screenlib/host/io.h"
 
 namespace dostools {
 
@@ -125,7 +126,11 @@ struct ArchiveState {
                 ok = n == 0;
                 break;
             }
-            ok = writeAll(beside.fd(), buf.data(), static_cast<std::size_t>(n));
+            const std::string_view got(buf.data(), static_cast<std::size_t>(n));
+            if (int e = screenlib::io::writeAll(beside.fd(), got)) {
+                errno = e;
+                ok = false;
+            }
         }
         int saved = errno;
         ::close(in);

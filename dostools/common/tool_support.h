@@ -83,7 +83,4 @@ std::string directoryOf(const std::string& hostPath);
 // strerror as a std::string.
 std::string systemError(int errnum);
 
-// Writes all of `data`, retrying after interruptions; false with errno set on failure.
-bool writeAll(int fd, const void* data, std::size_t size);
-
 }  // namespace dostools

@@ -5,20 +5,20 @@ namespace screenlib {
 
 std::string errorMessage(int number) {
     switch (number) {
-    case 5: return "Illegal function call";
-    case 6: return "Overflow";
-    case 7: return "Out of memory";
-    case 25: return "Device fault";
-    case 52: return "Bad file name or number";
-    case 53: return "File not found";
-    case 54: return "Bad file mode";
-    case 55: return "File already open";
-    case 57: return "Device I/O error";
-    case 61: return "Disk full";
-    case 62: return "Input past end of file";
-    case 68: return "Device unavailable";
-    case 75: return "Path/File access error";
-    case 76: return "Path not found";
+    case err::IllegalFunctionCall: return "Illegal function call";
+    case err::Overflow: return "Overflow";
+    case err::OutOfMemory: return "Out of memory";
+    case err::DeviceFault: return "Device fault";
+    case err::BadFileNameOrNumber: return "Bad file name or number";
+    case err::FileNotFound: return "File not found";
+    case err::BadFileMode: return "Bad file mode";
+    case err::FileAlreadyOpen: return "File already open";
+    case err::DeviceIOError: return "Device I/O error";
+    case err::DiskFull: return "Disk full";
+    case err::InputPastEnd: return "Input past end of file";
+    case err::DeviceUnavailable: return "Device unavailable";
+    case err::PathFileAccess: return "Path/File access error";
+    case err::PathNotFound: return "Path not found";
     default: return "Unprintable error";
     }
 }

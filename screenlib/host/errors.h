@@ -8,6 +8,7 @@ namespace screenlib {
 // Error numbers that the primitives raise.
 namespace err {
 inline constexpr int IllegalFunctionCall = 5;
+inline constexpr int Overflow = 6;
 inline constexpr int OutOfMemory = 7;
 inline constexpr int DeviceFault = 25;
 inline constexpr int BadFileNameOrNumber = 52;

@@ -13,6 +13,7 @@
 
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
+#include "screenlib/host/io.h"
 
 namespace screenlib {
 
@@ -31,16 +32,8 @@ struct FileTable::File {
 namespace {
 [[noreturn]] void fail(int n) { throw HostError{n}; }
 
-void writeAll(int fd, const char* p, std::size_t n) {
-    while (n) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            fail(errno == ENOSPC || errno == EDQUOT ? err::DiskFull : err::PathFileAccess);
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
+void writeAll(int fd, std::string_view bytes) {
+    if (int e = io::writeAll(fd, bytes)) fail(e == ENOSPC || e == EDQUOT ? err::DiskFull : err::PathFileAccess);
 }
 }  // namespace
 
@@ -263,7 +256,7 @@ void FileTable::write(int number, std::string_view text, bool lineEnd) {
     try {
         std::string out(text);
         if (lineEnd) out += "\r\n";
-        writeAll(f.fd, out.data(), out.size());
+        writeAll(f.fd, out);
     } catch (const HostError&) {
         f.failed = true;
         throw;
@@ -319,6 +312,15 @@ bool lookUp(std::string_view dosPath, bool followLink, struct stat& st) {
 bool fileExists(std::string_view dosPath) {
     struct stat st;
     return lookUp(dosPath, true, st) && S_ISREG(st.st_mode);
+}
+
+bool isReadable(std::string_view dosPath) {
+    if (!fileExists(dosPath)) return false;
+    try {
+        return ::access(dospath::resolve(dosPath).c_str(), R_OK) == 0;
+    } catch (const HostError&) {
+        return false;
+    }
 }
 
 bool nameExists(std::string_view dosPath) {

@@ -60,6 +60,8 @@ void removeFiles(std::string_view dosSpec);
 void makeDir(std::string_view dosPath);
 void removeDir(std::string_view dosPath);
 bool fileExists(std::string_view dosPath);
+// True when the path names an ordinary file that this process may read.
+bool isReadable(std::string_view dosPath);
 // True when anything at all has that name: a file, a directory, a link.
 bool nameExists(std::string_view dosPath);
 }  // namespace dosfs

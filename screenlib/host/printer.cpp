@@ -12,6 +12,7 @@
 
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
+#include "screenlib/host/io.h"
 
 extern char** environ;
 
@@ -50,15 +51,7 @@ void Printer::printLine(std::string_view text) {
         fd_ = ::open(dev, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd_ < 0) throw HostError{errno == ENOENT || errno == ENOTDIR ? err::DeviceUnavailable : err::DeviceFault};
     }
-    const char* p = bytes.data();
-    std::size_t n = bytes.size();
-    while (n) {
-        ssize_t w = ::write(fd_, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) throw HostError{err::DeviceFault};
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
+    if (io::writeAll(fd_, bytes) != 0) throw HostError{err::DeviceFault};
 }
 
 void Printer::endJob() {
@@ -91,19 +84,7 @@ void Printer::endJob() {
         throw HostError{err::DeviceUnavailable};
     }
     auto old = std::signal(SIGPIPE, SIG_IGN);
-    const char* p = data.data();
-    std::size_t n = data.size();
-    bool ok = true;
-    while (n) {
-        ssize_t w = ::write(pipefd[1], p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            ok = false;
-            break;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
+    const bool ok = io::writeAll(pipefd[1], data) == 0;
     ::close(pipefd[1]);
     std::signal(SIGPIPE, old);
     int status = 0;

@@ -1,8 +1,8 @@
 // CHGCOLOR: the colour editor.
 #include "screenlib/routines/chgcolor.h"
 
-#include "screenlib/routines/box.h"
 #include "screenlib/machine.h"
+#include "screenlib/routines/box.h"
 
 namespace screenlib {
 
@@ -38,13 +38,13 @@ void CHGCOLOR(Machine& m, std::int16_t& background, std::int16_t& normal, std::i
             m.printLine(line.text);
         }
         const Key key = m.getKey();
-        if (key == "f" || key == "F")
+        if (isLetter(key, 'F'))
             step(normal);
-        else if (key == "e" || key == "E")
+        else if (isLetter(key, 'E'))
             step(highlight);
-        else if (key == "a" || key == "A")
+        else if (isLetter(key, 'A'))
             step(alarm);
-        else if (key == "b" || key == "B")
+        else if (isLetter(key, 'B'))
             step(background);
         else
             return;

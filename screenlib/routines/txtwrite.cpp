@@ -23,7 +23,7 @@ void TXTWRITE(Machine& m, std::string& fileName, std::string& device, float& sta
     m.cls();
     while (!m.eof(1)) {
         const std::string line = m.lineInput(1);
-        if (device == "s" || device == "S") {
+        if (isLetter(device, 'S')) {
             if (line != "\f") {
                 row += kStep;
                 m.locate(whole(row), whole(column));
@@ -35,7 +35,7 @@ void TXTWRITE(Machine& m, std::string& fileName, std::string& device, float& sta
                 m.cls();
                 row = startRow;
             }
-        } else if (device == "p" || device == "P") {
+        } else if (isLetter(device, 'P')) {
             m.lprint(line);
         } else {
             m.printLine("Must specify output device as s for screen ");

@@ -15,13 +15,6 @@ ScriptedBackend& ScriptedBackend::key(const Key& k) {
     return *this;
 }
 
-ScriptedBackend& ScriptedBackend::scan(int code) {
-    Key k;
-    k.push_back('\0');
-    k.push_back(static_cast<char>(code));
-    return key(k);
-}
-
 ScriptedBackend& ScriptedBackend::child(std::string_view text) {
     for (char c : text) script_.emplace_back(ChildKey{Key(1, c)});
     return *this;
@@ -32,7 +25,7 @@ ScriptedBackend& ScriptedBackend::elapse(double seconds) {
     return *this;
 }
 
-void ScriptedBackend::present(const Screen& screen) { last_ = screen.page(screen.visiblePage()); }
+void ScriptedBackend::present(const Screen& screen, int) { last_ = screen.page(screen.visiblePage()); }
 
 void ScriptedBackend::collectKeys(std::deque<Key>& keys) {
     while (!arrived_.empty()) {

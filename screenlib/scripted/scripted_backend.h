@@ -23,10 +23,8 @@ public:
     // Each character of `text` as one key.
     ScriptedBackend& type(std::string_view text);
     ScriptedBackend& key(const Key& k);
-    // A function or cursor key: character 0 and the scan code.
-    ScriptedBackend& scan(int code);
-    ScriptedBackend& esc() { return key(std::string(1, '\x1b')); }
-    ScriptedBackend& enter() { return key(std::string(1, '\r')); }
+    ScriptedBackend& esc() { return key(kEsc); }
+    ScriptedBackend& enter() { return key(kEnter); }
     // `seconds` pass without a key.
     ScriptedBackend& elapse(double seconds);
     // Keys typed at a child program run by the command interpreter: each is
@@ -46,7 +44,7 @@ public:
     // The last frame in which `text` was on the screen, or -1.
     int findFrame(std::string_view text) const;
 
-    void present(const Screen& screen) override;
+    void present(const Screen& screen, int bells) override;
     void collectKeys(std::deque<Key>& keys) override;
     bool wait(double seconds, int extraFd = -1) override;
     double now() override { return clock_; }

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+
+#include "screenlib/host/io.h"
 
 namespace screenlib::term {
 
@@ -34,16 +37,6 @@ struct State {
 volatile sig_atomic_t g_resized = 0;
 // The handlers run here, so that a stack overflow still restores the terminal.
 alignas(16) char g_altStack[64 * 1024];
-
-void writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
 
 void onEndingSignal(int sig) {
     const int saved = errno;
@@ -128,7 +121,8 @@ void restoreTerminal() {
     // A child between fork and exec has the handlers too; the terminal is not its own.
     if (!g.armed || ::getpid() != g.owner) return;
     g.armed = 0;
-    writeAll(STDOUT_FILENO, g.sequence, static_cast<std::size_t>(g.sequenceLength));
+    // A terminal that takes no more output is past restoring.
+    io::writeAll(STDOUT_FILENO, std::string_view(g.sequence, static_cast<std::size_t>(g.sequenceLength)));
     ::tcsetattr(g.ttyFd, TCSANOW, &g.found);
 }
 

@@ -23,9 +23,10 @@
 #include <string>
 
 #include "screenlib/host/cp437.h"
+#include "screenlib/host/utf8.h"
+#include "screenlib/key_sequences.h"
 #include "screenlib/screen.h"
 #include "screenlib/term/glyphs.h"
-#include "screenlib/key_sequences.h"
 #include "screenlib/term/signals.h"
 
 // term.h defines these as macros over the current terminal; none is used here.
@@ -44,15 +45,6 @@ double monotonicSeconds() {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-// The first code point of a UTF-8 string.
-wchar_t decodeUtf8(const char* s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    if (p[0] < 0x80) return p[0];
-    if (p[0] < 0xE0) return static_cast<wchar_t>(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
-    if (p[0] < 0xF0) return static_cast<wchar_t>(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-    return static_cast<wchar_t>(((p[0] & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F));
 }
 
 // tputs writes through a function of one character; this collects its output.
@@ -97,7 +89,7 @@ struct TerminalBackend::Impl {
     bool colours = false;
     bool sixteen = false;
 
-    term::KeyDecoder decoder;
+    KeyDecoder decoder;
     double heldSince = -1;  // when the decoder began holding an unfinished sequence
 
     // What the program last presented.
@@ -135,7 +127,7 @@ struct TerminalBackend::Impl {
 
 void TerminalBackend::Impl::initGlyphs() {
     for (int b = 0; b < 256; ++b) {
-        const wchar_t wc = decodeUtf8(cp437ToUtf8(static_cast<unsigned char>(b)));
+        const auto wc = static_cast<wchar_t>(utf8::decode(cp437ToUtf8(static_cast<unsigned char>(b))).codePoint);
         if (utf8 || wc < 0x80) {
             glyph[b] = wc;
             continue;
@@ -303,7 +295,7 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     std::setlocale(LC_CTYPE, "");
     t.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     if (!t.utf8) {
-        t.decoder = term::KeyDecoder([](unsigned char byte) -> char32_t {
+        t.decoder = KeyDecoder([](unsigned char byte) -> char32_t {
             const std::wint_t wc = std::btowc(byte);
             return wc == WEOF ? 0 : static_cast<char32_t>(wc);
         });
@@ -360,11 +352,9 @@ TerminalBackend::~TerminalBackend() {
     g_inUse = false;
 }
 
-void TerminalBackend::present(const Screen& screen) {
+void TerminalBackend::present(const Screen& screen, int bells) {
     Impl& t = *impl_;
     t.applyResize();
-    // The bells the program rang since the last frame go out with it.
-    const int bells = screen.takeBells();
     const bool unchanged = t.presented && t.shownValid && screen.generation() == t.generation &&
                            screen.visiblePage() == t.visiblePage && screen.row() == t.cursorRow &&
                            screen.col() == t.cursorCol;
@@ -378,6 +368,7 @@ void TerminalBackend::present(const Screen& screen) {
         if (!t.fits()) t.waitUntilFits();
         t.draw();
     }
+    // The bells the program rang since the last frame go out with it.
     if (bells > 0) beep();
 }
 
@@ -409,10 +400,5 @@ bool TerminalBackend::wait(double seconds, int extraFd) {
 }
 
 double TerminalBackend::now() { return monotonicSeconds(); }
-
-// A child program runs on its own pseudo-terminal and writes through the
-// screen model, so the terminal stays as the program set it.
-void TerminalBackend::suspend() {}
-void TerminalBackend::resume() {}
 
 }  // namespace screenlib

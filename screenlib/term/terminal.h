@@ -12,12 +12,10 @@ public:
     TerminalBackend();  // enters curses mode; signals restore the terminal
     ~TerminalBackend() override;  // leaves the terminal as it was found
 
-    void present(const Screen& screen) override;
+    void present(const Screen& screen, int bells) override;
     void collectKeys(std::deque<Key>& keys) override;
     bool wait(double seconds, int extraFd = -1) override;
     double now() override;
-    void suspend() override;
-    void resume() override;
 
 private:
     struct Impl;

@@ -1,0 +1,150 @@
+// Child programs on a pseudo-terminal: fork and exec with a report pipe,
+// the output and key pump, and the reaping.
+#include "screenlib/child_process.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+
+#include "screenlib/host/errors.h"
+#include "screenlib/host/io.h"
+#include "screenlib/key_sequences.h"
+#include "screenlib/teletype_decoder.h"
+
+namespace screenlib {
+
+namespace {
+void waitFor(pid_t pid, int& status) {
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Pointers into `strings` for exec, ended by a null pointer.
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+}  // namespace
+
+PtyChild::PtyChild(PtyChild&& other) noexcept : pid_(other.pid_), master_(other.master_) {
+    other.pid_ = -1;
+    other.master_ = -1;
+}
+
+PtyChild::~PtyChild() {
+    if (master_ >= 0) ::close(master_);
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        int status;
+        waitFor(pid_, status);
+    }
+}
+
+int PtyChild::reap() {
+    int status = 0;
+    waitFor(pid_, status);
+    pid_ = -1;
+    return status;
+}
+
+PtyChild spawnOnPty(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<std::string> argStore{path};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<std::string> envStore = env;
+    const std::vector<char*> argv = pointers(argStore);
+    const std::vector<char*> envp = pointers(envStore);
+
+    int master = -1, slave = -1;
+    struct winsize ws {};
+    ws.ws_row = kRows;
+    ws.ws_col = kCols;
+    if (::openpty(&master, &slave, nullptr, nullptr, &ws) != 0)
+        throw HostError{errno == ENOMEM ? err::OutOfMemory : err::IllegalFunctionCall};
+    // Tells the parent why exec failed; closes unread when exec succeeds.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        ::close(master);
+        ::close(slave);
+        throw HostError{err::IllegalFunctionCall};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        ::close(master);
+        ::close(report[0]);
+        ::setsid();
+        ::ioctl(slave, TIOCSCTTY, 0);
+        ::dup2(slave, 0);
+        ::dup2(slave, 1);
+        ::dup2(slave, 2);
+        if (slave > 2) ::close(slave);
+        ::execve(path.c_str(), argv.data(), envp.data());
+        int e = errno;
+        ssize_t ignored = ::write(report[1], &e, sizeof e);
+        (void)ignored;
+        ::_exit(127);
+    }
+    const int forkErrno = errno;
+    ::close(slave);
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        ::close(master);
+        throw HostError{forkErrno == ENOMEM || forkErrno == EAGAIN ? err::OutOfMemory : err::IllegalFunctionCall};
+    }
+    PtyChild child(pid, master);
+    int execErrno = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &execErrno, sizeof execErrno)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (got > 0) {
+        child.reap();
+        throw HostError{execErrno == ENOMEM ? err::OutOfMemory : err::IllegalFunctionCall};
+    }
+    return child;
+}
+
+void pumpChild(PtyChild& child, Screen& screen, Backend& backend, const std::function<void()>& flush) {
+    const int master = child.master();
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    TeletypeDecoder decoder;
+    std::deque<Key> typed;
+    for (;;) {
+        flush();
+        if (backend.wait(-1, master)) {
+            char buf[4096];
+            // A bounded number of reads, so a child that writes without a pause
+            // still lets the screen and the keys through.
+            for (int reads = 0; reads < 16; ++reads) {
+                ssize_t n = ::read(master, buf, sizeof buf);
+                if (n > 0) {
+                    screen.teletype(decoder.feed(std::string_view(buf, static_cast<std::size_t>(n))));
+                    continue;
+                }
+                if (n < 0 && errno == EINTR) continue;
+                // EIO (or end of file): every holder of the terminal's other side
+                // is gone. Keys from now on are the program's again.
+                if (n == 0 || errno != EAGAIN) return;
+                break;
+            }
+        }
+        backend.collectKeys(typed);
+        std::string bytes;
+        for (const Key& k : typed) bytes += encodeKey(k);
+        typed.clear();
+        // A child that reads no more input loses the keys with it.
+        if (!bytes.empty()) io::writeAll(master, bytes);
+    }
+}
+
+}  // namespace screenlib

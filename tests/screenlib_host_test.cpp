@@ -1,0 +1,73 @@
+// The host layer's look-ups (current and program directory, installed and
+// readable files) and its write-all helper.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "screenlib/host/file_table.h"
+#include "screenlib/host/io.h"
+#include "screenlib/host/locations.h"
+#include "support/test_support.h"
+
+namespace fsys = std::filesystem;
+
+namespace {
+
+TEST(HostLocations, CurrentAndProgramDirectory) {
+    testsupport::ScratchDir scratch;
+    EXPECT_EQ(fsys::path(screenlib::host::currentDirectory()), fsys::current_path());
+    // The test program is built in the tools' directory.
+    const std::string dir = screenlib::host::programDirectory();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '/');
+    EXPECT_TRUE(fsys::equivalent(dir, testsupport::toolsDir()));
+}
+
+TEST(HostLocations, InstalledFileIsTheFirstReadableCandidateResolved) {
+    testsupport::ScratchDir scratch;
+    const fsys::path programDir = screenlib::host::programDirectory();
+    // A candidate above the program's directory, reached through "..".
+    const std::string relative = "../" + programDir.parent_path().filename().string() + "/" +
+                                 fsys::path(testsupport::toolsDir() / "batchsh").filename().string();
+    EXPECT_EQ(screenlib::host::installedFile({"no-such-file", relative}),
+              fsys::canonical(testsupport::toolsDir() / "batchsh").string());
+    EXPECT_EQ(screenlib::host::installedFile({"no-such-file", "nor-this"}), "");
+}
+
+TEST(DosFiles, ReadableIsAnOrdinaryFileThatOpensForReading) {
+    testsupport::ScratchDir scratch;
+    testsupport::writeFile(scratch / "NOTES.TXT", "x");
+    fsys::create_directory(scratch / "sub");
+    EXPECT_TRUE(screenlib::dosfs::isReadable("notes.txt")) << "found without regard to case";
+    EXPECT_FALSE(screenlib::dosfs::isReadable("missing.txt"));
+    EXPECT_FALSE(screenlib::dosfs::isReadable("sub"));
+    EXPECT_FALSE(screenlib::dosfs::isReadable("Q:\\notes.txt")) << "an unmapped drive";
+    ::chmod((scratch / "NOTES.TXT").c_str(), 0);
+    if (::geteuid() != 0) EXPECT_FALSE(screenlib::dosfs::isReadable("notes.txt"));  // root reads anyway
+}
+
+TEST(WriteAll, WritesEverythingOrGivesTheErrno) {
+    testsupport::ScratchDir scratch;
+    const std::string big(1 << 20, 'z');
+    int fd = ::open((scratch / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(screenlib::io::writeAll(fd, big), 0);
+    ::close(fd);
+    EXPECT_EQ(testsupport::readFile(scratch / "out"), big);
+
+    EXPECT_EQ(screenlib::io::writeAll(fd, "x"), EBADF) << "a closed descriptor";
+    int p[2];
+    ASSERT_EQ(::pipe(p), 0);
+    ::close(p[0]);
+    auto old = ::signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(screenlib::io::writeAll(p[1], "x"), EPIPE) << "nobody reads";
+    ::signal(SIGPIPE, old);
+    ::close(p[1]);
+}
+
+}  // namespace
