@@ -1,38 +1,16 @@
 // Shared pieces of the converter's tests: a program on the scripted machine, short paths.
 #pragma once
 
-#include <cstdlib>
 #include <map>
-#include <optional>
 #include <string>
 
 #include "converter/header_record.h"
 #include "converter/harvst.h"
 #include "screenlib/host/dospath.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 namespace convtest {
-
-// Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // A record of 164 blanks with texts at the given columns (counted from 1).
 inline std::string recordWith(const std::map<int, std::string>& at) {

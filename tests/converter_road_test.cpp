@@ -7,7 +7,7 @@
 
 using convtest::dosLines;
 using convtest::HarvstTest;
-using convtest::ScopedEnv;
+using testsupport::ScopedEnv;
 using testsupport::readFile;
 using testsupport::toolsDir;
 using testsupport::writeFile;

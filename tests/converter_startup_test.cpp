@@ -7,7 +7,7 @@
 #include "converter_fixture.h"
 
 using convtest::HarvstTest;
-using convtest::ScopedEnv;
+using testsupport::ScopedEnv;
 using converter::Step;
 using testsupport::readFile;
 using testsupport::writeFile;

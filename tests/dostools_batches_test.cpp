@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dostools_batchsh_run.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 namespace fsys = std::filesystem;
@@ -19,14 +20,11 @@ using testsupport::runTool;
 class BatchesTest : public testsupport::MachineTest {
 protected:
     BatchesTest() {
-        ::setenv("COMSPEC", (testsupport::toolsDir() / "batchsh").c_str(), 1);
-        ::setenv("DOS_DRIVE_C", scratch.path().c_str(), 1);
-        ::setenv("DOS_DRIVE_P", testsupport::toolsDir().c_str(), 1);
+        env.set("COMSPEC", (testsupport::toolsDir() / "batchsh").string())
+            .set("DOS_DRIVE_C", scratch.path().string())
+            .set("DOS_DRIVE_P", testsupport::toolsDir().string());
         fsys::create_directories(scratch / "MSGS");
         m.setErrorHandler([](int n) { ADD_FAILURE() << "error " << n; });
-    }
-    ~BatchesTest() override {
-        for (const char* v : {"COMSPEC", "DOS_DRIVE_C", "DOS_DRIVE_P"}) ::unsetenv(v);
     }
 
     // The compression batch as the converter writes it.
@@ -40,6 +38,8 @@ protected:
         return s;
     }
     std::string archive() { return (scratch / "MSGS" / "SAVED.ZIP").string(); }
+
+    testsupport::ScopedEnv env;
 };
 
 TEST_F(BatchesTest, CompressionBatchBuildsAndUpdatesTheArchive) {

@@ -8,6 +8,7 @@
 
 #include "dostools_archive_support.h"
 #include "dostools_batchsh_run.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 namespace fsys = std::filesystem;
@@ -36,14 +37,13 @@ protected:
         fsys::create_directories(c / "WORK");
         fsys::create_directories(c / "BW");
         fsys::create_directories(c / "TOOLS");
-        ::setenv("DOS_DRIVE_C", c.c_str(), 1);
+        env.set("DOS_DRIVE_C", c.string());
         fsys::current_path(c / "WORK");
         makeExecutable(c / "TOOLS" / "args", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n");
     }
-    ~BatchshTest() override { ::unsetenv("DOS_DRIVE_C"); }
-
     testsupport::ScratchDir scratch;
     fsys::path c = scratch / "c";
+    testsupport::ScopedEnv env;
 };
 
 TEST_F(BatchshTest, RenameBatchCopiesThenDeletes) {
@@ -179,7 +179,7 @@ TEST_F(BatchshTest, CopyOverAFileKeepsItsPermissionsAndLeavesLinksInPlace) {
 TEST_F(BatchshTest, CopyIntoADirectoryOrADrive) {
     writeFile(c / "BW" / "Saved.txt", "abc");
     fsys::create_directories(scratch / "floppy");
-    ::setenv("DOS_DRIVE_A", (scratch / "floppy").c_str(), 1);
+    env.set("DOS_DRIVE_A", (scratch / "floppy").string());
 
     EXPECT_EQ(batchsh("copy c:\\bw\\SAVED.TXT C:\\TOOLS").status, 0);
     EXPECT_EQ(readFile(c / "TOOLS" / "Saved.txt"), "abc");
@@ -189,7 +189,6 @@ TEST_F(BatchshTest, CopyIntoADirectoryOrADrive) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.output.find("        1 file(s) copied"), std::string::npos) << r.output;
     EXPECT_EQ(readFile(c / "WORK" / "Saved.txt"), "abc");
-    ::unsetenv("DOS_DRIVE_A");
 }
 
 TEST_F(BatchshTest, DelWithWildcards) {
@@ -222,7 +221,7 @@ TEST_F(BatchshTest, CdPrintsAndChangesTheDirectory) {
 }
 
 TEST_F(BatchshTest, CdBackslashOutsideEveryDriveGoesToTheHostRoot) {
-    ::unsetenv("DOS_DRIVE_C");
+    env.unset("DOS_DRIVE_C");
     writeFile(c / "WORK" / "root.bat", "cd\\\r\ncd\r\n");
     Result r = batchsh("root.bat");
     EXPECT_NE(r.output.find(">cd\n/\n"), std::string::npos) << r.output;

@@ -87,7 +87,7 @@ TEST_F(InquiryFileTest, PrinterRoutePrintsEachMessageAsOneJob) {
     const fsys::path lp = scratch / "bin" / "lp";
     testsupport::writeFile(lp, "#!/bin/sh\n{ echo \"job $*\"; cat; } >> \"" + (scratch / "jobs").string() + "\"\n");
     fsys::permissions(lp, fsys::perms::owner_all);
-    ::setenv("PATH", ((scratch / "bin").string() + ":" + std::getenv("PATH")).c_str(), 1);
+    const testsupport::ScopedEnv path{"PATH", (scratch / "bin").string() + ":" + std::getenv("PATH")};
     settings.OUTMODE = 2;
     writeSettings();
     archive("921015.LNH", join({bbsMessage("00011", 5, "a"), areaMessage("00012", 4, "b")}));

@@ -1,7 +1,6 @@
 // The Documentation menu, the listing of the document file, and a missing one.
-#include <cstdlib>
-
 #include "finder_menus_fixture.h"
+#include "support/scoped_env.h"
 
 using finder::settingsText;
 using testsupport::readFile;
@@ -16,7 +15,6 @@ protected:
         settings.WORKDIR = "work";
         writeSettings();
     }
-    ~DocumentationMenuTest() override { ::unsetenv("DOS_LPT1"); }
     void writeDocument(const std::string& text) { writeFile(scratch / "work" / "postrak.doc", text); }
 };
 }  // namespace
@@ -61,7 +59,7 @@ TEST_F(DocumentationMenuTest, ScreenListingThenTheMainMenuReadsTheKeyOfTheLastWa
 
 TEST_F(DocumentationMenuTest, PrinterListingSendsEveryLineFormFeedsIncluded) {
     const auto lpt = scratch / "lpt1.out";
-    ::setenv("DOS_LPT1", lpt.c_str(), 1);
+    const testsupport::ScopedEnv printer{"DOS_LPT1", lpt.string()};
     writeDocument("Page one\r\n\f\r\nPage two\r\n");
     keys.type("DP").type("d");
     ASSERT_FALSE(run());

@@ -12,6 +12,7 @@
 
 #include "finder/postrak.h"
 #include "finder/reader_format.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 extern char** environ;
@@ -70,8 +71,6 @@ inline int runProgram(const std::vector<std::string>& args) {
 
 class SearchRunTest : public testsupport::MachineTest {
 protected:
-    SearchRunTest() { ::setenv("COMSPEC", (testsupport::toolsDir() / "batchsh").c_str(), 1); }
-
     void SetUp() override {
         for (const char* tool : {"batchsh", "pkunzip"})
             if (!fsys::exists(testsupport::toolsDir() / tool)) GTEST_SKIP() << tool << " is not built";
@@ -112,6 +111,7 @@ protected:
 
     bool tempDirExists() const { return fsys::exists(scratch / "ptrktemp"); }
 
+    testsupport::ScopedEnv env{"COMSPEC", (testsupport::toolsDir() / "batchsh").string()};
     finder::Postrak p{m};
 };
 

@@ -106,7 +106,7 @@ TEST_F(SearchKeyboardTest, SearchLineOnRowTwelveAndTheCursorOnRowTwentyTwo) {
     const fsys::path quiet = scratch / "quiet-unzip";
     testsupport::writeFile(quiet, "#!/bin/sh\ncp stage/921015.LNH ptrktemp/\n");
     fsys::permissions(quiet, fsys::perms::owner_all);
-    ::setenv("COMSPEC", quiet.c_str(), 1);
+    env.set("COMSPEC", quiet.string());
     keys.type("G");
     typeInquiry("921015.LNH", "00012");
     keys.type("y");

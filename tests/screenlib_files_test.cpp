@@ -6,6 +6,7 @@
 
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/file_table.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 using screenlib::FileMode;
@@ -130,11 +131,11 @@ TEST_F(FilesTest, ErrorNumbers) {
 TEST_F(FilesTest, DriveLettersBackslashesAndCase) {
     std::filesystem::create_directories(dir / "floppy" / "Msgs");
     writeFile(dir / "floppy" / "Msgs" / "A4-in.txt", "x");
-    ::setenv("DOS_DRIVE_A", (dir / "floppy").c_str(), 1);
+    testsupport::ScopedEnv floppy{"DOS_DRIVE_A", (dir / "floppy").string()};
     EXPECT_EQ(screenlib::dospath::resolve("a:\\MSGS\\A4-IN.TXT"), (dir / "floppy" / "Msgs" / "A4-in.txt").string());
     EXPECT_EQ(screenlib::dospath::resolve("A:msgs\\a4-in.txt  "), (dir / "floppy" / "Msgs" / "A4-in.txt").string());
     EXPECT_EQ(screenlib::dospath::resolve("ptrktemp\\NEW.TXT"), "ptrktemp/NEW.TXT");
-    ::unsetenv("DOS_DRIVE_A");
+    floppy.unset("DOS_DRIVE_A");
     EXPECT_EQ(errorOf([] { screenlib::dospath::resolve("A:X"); }), 76);
 }
 

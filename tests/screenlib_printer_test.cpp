@@ -1,6 +1,5 @@
 // The printer: DOS_LPT1, the line ends after every 80 printable characters.
-#include <cstdlib>
-
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 using testsupport::readFile;
@@ -9,10 +8,9 @@ namespace {
 class PrinterTest : public testsupport::MachineTest {
 protected:
     PrinterTest() {
-        ::setenv("DOS_LPT1", (scratch / "lpt1.out").c_str(), 1);
         m.setErrorHandler([this](int n) { errors.push_back(n); });
     }
-    ~PrinterTest() override { ::unsetenv("DOS_LPT1"); }
+    testsupport::ScopedEnv env{"DOS_LPT1", (scratch / "lpt1.out").string()};
     std::vector<int> errors;
 };
 }  // namespace
@@ -37,7 +35,7 @@ TEST_F(PrinterTest, OutputIsAppended) {
 }
 
 TEST_F(PrinterTest, MissingDeviceIsDeviceUnavailable) {
-    ::setenv("DOS_LPT1", (scratch / "no" / "such" / "device").c_str(), 1);
+    env.set("DOS_LPT1", (scratch / "no" / "such" / "device").string());
     m.lprint("x");
     EXPECT_EQ(errors, std::vector<int>{68});
 }

@@ -1,10 +1,10 @@
 // The command interpreter primitive: the child on a pseudo-terminal, its output
 // on the screen model, typed keys passed to it.
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "screenlib/screen.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 namespace fsys = std::filesystem;
@@ -16,13 +16,8 @@ namespace {
 class ShellTest : public testsupport::MachineTest {
 protected:
     ShellTest() {
-        ::setenv("COMSPEC", (testsupport::toolsDir() / "batchsh").c_str(), 1);
-        ::setenv("DOS_DRIVE_C", scratch.path().c_str(), 1);
+        env.set("COMSPEC", (testsupport::toolsDir() / "batchsh").string()).set("DOS_DRIVE_C", scratch.path().string());
         m.setErrorHandler([this](int n) { raised.push_back(n); });
-    }
-    ~ShellTest() override {
-        ::unsetenv("COMSPEC");
-        ::unsetenv("DOS_DRIVE_C");
     }
     void script(const std::string& name, const std::string& text) {
         writeFile(scratch / name, text);
@@ -30,6 +25,7 @@ protected:
     }
     std::string screenRow(int r) { return rowTrim(m.screen(), r); }
 
+    testsupport::ScopedEnv env;
     std::vector<int> raised;
 };
 
@@ -101,7 +97,7 @@ TEST_F(ShellTest, OutputIsDecodedAsOnATeletype) {
 }
 
 TEST_F(ShellTest, InterpreterThatCannotStartRaisesFive) {
-    ::setenv("COMSPEC", (scratch / "no-such-interpreter").c_str(), 1);
+    env.set("COMSPEC", (scratch / "no-such-interpreter").string());
     m.shell("echo hi");
     EXPECT_EQ(raised, std::vector<int>{5});
     EXPECT_EQ(screenRow(1), "");
@@ -109,7 +105,7 @@ TEST_F(ShellTest, InterpreterThatCannotStartRaisesFive) {
 
 TEST_F(ShellTest, WithoutComspecTheInterpreterBesideTheProgramRuns) {
     // The test program is built in the same directory as batchsh.
-    ::unsetenv("COMSPEC");
+    env.unset("COMSPEC");
     m.shell("echo beside");
     EXPECT_TRUE(raised.empty());
     EXPECT_EQ(screenRow(1), "beside");

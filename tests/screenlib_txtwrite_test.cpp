@@ -1,7 +1,6 @@
 // TXTWRITE: screen pages, form feeds, long lines, the printer, the device letter.
-#include <cstdlib>
-
 #include "screenlib/routines/txtwrite.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 using screenlib::ScriptEnd;
@@ -13,8 +12,6 @@ namespace {
 
 class TxtwriteTest : public testsupport::MachineTest {
 protected:
-    ~TxtwriteTest() override { ::unsetenv("DOS_LPT1"); }
-
     // A document of these lines, each ended by CR LF.
     std::string document(const std::vector<std::string>& lines) {
         std::string text;
@@ -110,7 +107,7 @@ TEST_F(TxtwriteTest, RowAndColumnRoundHalfToEven) {
 
 TEST_F(TxtwriteTest, PrinterGetsEveryLineWithCrLfAndBreaksAfter80Characters) {
     const auto lpt = scratch / "lpt1.out";
-    ::setenv("DOS_LPT1", lpt.c_str(), 1);
+    const testsupport::ScopedEnv printer{"DOS_LPT1", lpt.string()};
     const std::string file = document({"short", "\f", std::string(80, 'A'), std::string(100, 'B'), ""});
     keys.type("z");
     list(file, "p");

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "screenlib/term/terminal.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -36,15 +37,16 @@ std::string modes(int fd) {
     return s;
 }
 
-void terminalEnvironment() {
-    ::setenv("TERM", "xterm-256color", 1);
-    ::setenv("LANG", "C.UTF-8", 1);
-    ::unsetenv("LC_ALL");
+// The terminal type and locale of the terminal's side.
+testsupport::ScopedEnv terminalEnvironment() {
+    testsupport::ScopedEnv env;
+    env.set("TERM", "xterm-256color").set("LANG", "C.UTF-8").unset("LC_ALL");
+    return env;
 }
 
 // Waits, keys, and the modes after the backend is gone; on the terminal's side.
 [[noreturn]] void waitsAndKeys() {
-    terminalEnvironment();
+    const testsupport::ScopedEnv env = terminalEnvironment();
     const std::string before = modes(STDIN_FILENO);
     {
         screenlib::TerminalBackend t;
@@ -75,7 +77,7 @@ void terminalEnvironment() {
 
 // exit() while the terminal is in use: the modes go back all the same.
 [[noreturn]] void exitsAtOnce() {
-    terminalEnvironment();
+    const testsupport::ScopedEnv env = terminalEnvironment();
     report("before " + modes(STDIN_FILENO));
     screenlib::TerminalBackend t;
     std::exit(3);
