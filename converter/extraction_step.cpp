@@ -33,29 +33,28 @@ void Harvst::drawExtractionHeading() {
 // line is left at all the extraction is complete.
 Step Harvst::extraction() {
     openSavedMessages();
+    finder::MachineFileSource lines(m, kSavedFileNumber);
+    // The layout is chosen by READER for each line.
+    const MarkerTest marker = [this](std::string_view line) -> std::optional<finder::ReaderFormat> {
+        const auto format = finder::readerFormat(s.READER);
+        if (!format) {
+            m.raise(screenlib::err::IllegalFunctionCall);
+            return std::nullopt;
+        }
+        if (!finder::isMarkerLine(line, *format)) return std::nullopt;
+        return format;
+    };
     HeaderBlock block;
     bool endOfFile = false;
     while (!endOfFile) {
         pageCount = 1;
         drawExtractionHeading();
         while (pageCount < 7) {
-            if (m.eof(kSavedFileNumber)) {
-                endOfFile = true;
-                break;
-            }
-            block[0] = m.lineInput(kSavedFileNumber);
-            if (m.eof(kSavedFileNumber)) {
-                endOfFile = true;
-                break;
-            }
-            const auto format = finder::readerFormat(s.READER);
+            const auto format = nextHeaderBlock(lines, marker, block);
             if (!format) {
-                m.raise(screenlib::err::IllegalFunctionCall);
-                continue;
+                endOfFile = true;
+                break;
             }
-            if (!finder::isMarkerLine(block[0], *format)) continue;
-            for (std::size_t i = 1; i < block.size(); ++i) block[i] = m.lineInput(kSavedFileNumber);
-
             const std::string record = headerRecord(uniqueName, block, *format);
             m.writeLine(kImportFileNumber, record);
             m.printLine(record);  // three rows: 80, 80 and 4 characters

@@ -59,4 +59,17 @@ std::string headerRecord(std::string_view uniqueName, const HeaderBlock& block, 
     return record;
 }
 
+std::optional<finder::ReaderFormat> nextHeaderBlock(finder::LineSource& in, const MarkerTest& marker,
+                                                    HeaderBlock& block) {
+    for (;;) {
+        if (in.atEnd()) return std::nullopt;
+        in.nextLine(block[0]);
+        if (in.atEnd()) return std::nullopt;
+        const auto format = marker(block[0]);
+        if (!format) continue;
+        for (std::size_t i = 1; i < block.size(); ++i) in.nextLine(block[i]);
+        return format;
+    }
+}
+
 }  // namespace converter

@@ -14,10 +14,10 @@ namespace finder {
 
 namespace {
 
-std::int16_t toInteger(screenlib::Machine& m, double v) {
+std::int16_t toInteger(SettingsItems& in, double v) {
     double r = std::nearbyint(v);
     if (!(r >= -32768 && r <= 32767)) {  // NaN too
-        m.raise(6);  // Overflow
+        in.raise(6);  // Overflow
         return 0;
     }
     return static_cast<std::int16_t>(r);
@@ -41,6 +41,30 @@ constexpr StringItem kStringItems[] = {
     {"HEADERNAME", &Settings::HEADERNAME},
 };
 
+// The items through the machine: its file 1 and its error handler.
+class MachineItems : public SettingsItems {
+public:
+    explicit MachineItems(screenlib::Machine& m) : m_(m) {}
+    double number() override { return m_.readNumber(1); }
+    std::string text() override { return m_.readString(1); }
+    void raise(int number) override { m_.raise(number); }
+
+private:
+    screenlib::Machine& m_;
+};
+
+// The items straight from the file layer: every failure is thrown.
+class FileItems : public SettingsItems {
+public:
+    FileItems() { files_.open(1, kSettingsFile, screenlib::FileMode::Input); }
+    double number() override { return files_.readItemNumber(1); }
+    std::string text() override { return files_.readItemString(1); }
+    void raise(int number) override { throw screenlib::HostError{number}; }
+
+private:
+    screenlib::FileTable files_;
+};
+
 std::vector<std::string> lines(const Settings& s) {
     auto n = [](double v) { return settingsNumber(v); };
     return {
@@ -62,29 +86,39 @@ std::string settingsNumber(double v) {
     return t;
 }
 
+void readSettings(SettingsItems& in, Settings& s) {
+    s.BGCOLOR = toInteger(in, in.number());
+    s.FGCOLOR = toInteger(in, in.number());
+    s.HICOLOR = toInteger(in, in.number());
+    s.ALARMCOLOR = toInteger(in, in.number());
+    s.ZIPPATH = in.text();
+    s.WORKDIR = in.text();
+    s.PACKERPATH = in.text();
+    s.ZIPNAME = in.text();
+    s.INQFILE = in.text();
+    s.READER = static_cast<float>(in.number());
+    s.INMODE = static_cast<float>(in.number());
+    s.OUTMODE = static_cast<float>(in.number());
+    s.READERNAME = in.text();
+    s.PACKERNAME = in.text();
+    s.DBNAME = in.text();
+    s.SAVEDFILE = in.text();
+    s.READERPATH = in.text();
+    s.DBPROGPATH = in.text();
+    s.DBDATAPATH = in.text();
+    s.HEADERNAME = in.text();
+    if (!controlCharacterItem(s).empty()) in.raise(screenlib::err::IllegalFunctionCall);
+}
+
 void loadSettings(screenlib::Machine& m, Settings& s) {
     m.open(1, kSettingsFile, screenlib::FileMode::Input);
-    s.BGCOLOR = toInteger(m, m.readNumber(1));
-    s.FGCOLOR = toInteger(m, m.readNumber(1));
-    s.HICOLOR = toInteger(m, m.readNumber(1));
-    s.ALARMCOLOR = toInteger(m, m.readNumber(1));
-    s.ZIPPATH = m.readString(1);
-    s.WORKDIR = m.readString(1);
-    s.PACKERPATH = m.readString(1);
-    s.ZIPNAME = m.readString(1);
-    s.INQFILE = m.readString(1);
-    s.READER = static_cast<float>(m.readNumber(1));
-    s.INMODE = static_cast<float>(m.readNumber(1));
-    s.OUTMODE = static_cast<float>(m.readNumber(1));
-    s.READERNAME = m.readString(1);
-    s.PACKERNAME = m.readString(1);
-    s.DBNAME = m.readString(1);
-    s.SAVEDFILE = m.readString(1);
-    s.READERPATH = m.readString(1);
-    s.DBPROGPATH = m.readString(1);
-    s.DBDATAPATH = m.readString(1);
-    s.HEADERNAME = m.readString(1);
-    if (!controlCharacterItem(s).empty()) m.raise(screenlib::err::IllegalFunctionCall);
+    MachineItems items(m);
+    readSettings(items, s);
+}
+
+void readSettingsFile(Settings& s) {
+    FileItems items;
+    readSettings(items, s);
 }
 
 std::string_view controlCharacterItem(const Settings& s) {

@@ -24,6 +24,28 @@ struct Settings {
 
 inline constexpr const char* kSettingsFile = "postrak.set";
 
+// Where the settings load takes the items of the file from, one after another,
+// and where it raises an error number: the machine's file and error handler in
+// the two programs, the file layer alone in a program without a screen.
+class SettingsItems {
+public:
+    virtual ~SettingsItems() = default;
+    virtual double number() = 0;
+    virtual std::string text() = 0;
+    // Returns when the error is passed over.
+    virtual void raise(int number) = 0;
+};
+
+// Reads the twenty items of the three lines into `s`, in the order of the
+// file; a string item that holds a control character is refused with error 5
+// once all items are read, and `s` keeps it.
+void readSettings(SettingsItems& in, Settings& s);
+
+// The settings load of a program without a screen: "postrak.set" read through
+// the file layer alone into `s`, every failure thrown as a HostError with its
+// number (`s` keeps what was read, so that a report can name a refused item).
+void readSettingsFile(Settings& s);
+
 // Opens "postrak.set" as file 1 and reads its three lines into `s`; failures
 // are raised through the machine's error handler. A string item that holds a
 // control character is refused with error 5 once all items are read, and `s`

@@ -11,8 +11,9 @@
 # The work area, laid out by postrak-setup, holds a settings file with host
 # paths and the document file in the work directory; then an archive made by
 # the project's own pkzip with two files of saved messages (one of each reader
-# format), an inquiry file, and a third file of saved messages waiting for
-# harvst where the reader saves them.
+# format), an inquiry file, a third file of saved messages waiting for harvst
+# where the reader saves them, and the header database that hdrbase fills
+# from the archive's saved messages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -41,7 +42,7 @@ if ((build_step)); then
     cmake --build "$build" -j"$(nproc)"
 fi
 build=$(cd "$build" && pwd)
-for tool in postrak harvst batchsh pkzip pkunzip postrak-setup; do
+for tool in postrak harvst hdrbase batchsh pkzip pkunzip postrak-setup; do
     [ -x "$build/$tool" ] || { echo "demo.sh: $build/$tool is not built" >&2; exit 1; }
 done
 
@@ -178,6 +179,10 @@ bakery. Does the oven need wood from us, or is there a stack by it?
 Dora
 EOF
 } | pc_text >"$demo/reader/SAVED.TXT"
+
+# The header database, filled with the records of every saved-messages file in
+# the archive, as harvst would have written them.
+(cd "$demo" && "$build/hdrbase" import --archive >/dev/null)
 
 echo "Demo work area laid out in $demo"
 if ((run)); then

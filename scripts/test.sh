@@ -15,7 +15,7 @@ fi
 
 packages=(build-essential cmake pkg-config libncurses-dev libzip-dev libgtest-dev googletest
           tmux zip unzip locales clang libclang-rt-dev llvm
-          mandoc groff-base)
+          mandoc groff-base libsqlite3-dev libsqlitecpp-dev libcli11-dev sqlite3)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -95,6 +95,17 @@ void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
     files_[number] = std::move(f);
 }
 
+void FileTable::openText(int number, std::string content) {
+    if (number < 1 || number > 255) fail(err::BadFileNameOrNumber);
+    if (files_.count(number)) fail(err::FileAlreadyOpen);
+    auto f = std::make_unique<File>();
+    f->mode = FileMode::Input;
+    f->len = content.size();
+    f->buf.assign(content.begin(), content.end());
+    f->atEnd = true;  // nothing to read beyond the buffer
+    files_[number] = std::move(f);
+}
+
 void FileTable::finish(File& f, bool commit) {
     if (f.fd < 0) return;
     int fd = f.fd;

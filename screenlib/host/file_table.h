@@ -25,6 +25,9 @@ public:
     FileTable& operator=(const FileTable&) = delete;
 
     void open(int number, std::string_view dosPath, FileMode mode);
+    // Opens text already in memory (a member read from an archive) as an input
+    // file, read by the same rules as a file on disk.
+    void openText(int number, std::string content);
     void close(int number);  // closing a number that is not open is no error
     void closeAll();
     bool isOpen(int number) const { return files_.count(number) != 0; }

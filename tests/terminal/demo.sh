@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The README's walk-through on a work area laid out by scripts/demo.sh: a
 # keyboard search to the screen in both reader layouts, the inquiry file into
-# the output file, harvst filing the waiting saved messages, and a search in
-# the file it made.
+# the output file, harvst filing the waiting saved messages, hdrbase importing
+# their records and writing the inquiry file that postrak then works through,
+# and a search in the file harvst made.
 source "$(dirname "$0")/lib.sh"
 term_init "$1"
 
 demo="$SCRATCH/demo"
 BUILD_DIR="$BUILD" DEMO_DIR="$demo" bash "$SOURCE_DIR/scripts/demo.sh" --no-build --no-run >/dev/null ||
     term_fail "scripts/demo.sh --no-build --no-run failed"
-for f in postrak.set work/postrak.doc work/921015.LNH work/921102.CDR dbdata/INQUIRY.TXT reader/SAVED.TXT; do
+for f in postrak.set work/postrak.doc work/921015.LNH work/921102.CDR dbdata/INQUIRY.TXT dbdata/MSGHEAD.db \
+    reader/SAVED.TXT; do
     [ -s "$demo/$f" ] || term_fail "demo/$f was not laid out"
 done
 cmp -s "$demo/work/postrak.doc" "$SOURCE_DIR/doc/postrak.doc" || term_fail "the document file differs"
@@ -81,7 +83,27 @@ done
 [ "${records[1]:0:12}" = "921120.RVB  " ] && [ "${records[1]:53:5}" = "3310 " ] ||
     term_fail "the second record: ${records[1]}"
 
-# 4. A message of the new file, by keyboard, on the screen.
+# 4. The new records into the database, an inquiry by a word of their subject,
+# and postrak through the inquiry file onto the disk.
+hdrbase() { (cd "$demo" && "$BUILD/hdrbase" "$@"); }
+said=$(hdrbase import) || term_fail "hdrbase import failed: $said"
+[ "$said" = "2 records added, 0 already present, 0 refused." ] || term_fail "hdrbase import said: $said"
+[ "$(hdrbase search --count date:1992-11)" = 5 ] || term_fail "November holds: $(hdrbase search date:1992-11)"
+hdrbase inquiry subject:oven >/dev/null || term_fail "hdrbase inquiry failed"
+[ "$(cat "$demo/dbdata/INQUIRY.TXT")" = $'921120.RVB    3302 \r\n921120.RVB    3310 \r' ] ||
+    term_fail "INQUIRY.TXT: $(cat -A "$demo/dbdata/INQUIRY.TXT")"
+tm kill-session -t t
+term_start "$demo" "$BUILD/postrak"
+term_wait_for "Input is currently specified to be from disk file"
+term_expect "Output is currently specified to be on the disk file"
+term_keys G
+term_wait_exit
+[ "$TERM_STATUS" = 0 ] || term_fail "postrak ended with status $TERM_STATUS"
+out=$(iconv -f CP437 -t UTF-8 "$demo/work/outfile.txt" | tr -d '\r')
+[[ $out == 'ptrktemp\921102.CDR  '*'Number: 1215'*$'\n''ptrktemp\921120.RVB  '$'\n'*'Number: 3302'*$'\n''ptrktemp\921120.RVB  '$'\n'*'Number: 3310'* ]] ||
+    term_fail "outfile.txt lacks messages 3302 and 3310 after the first two: $out"
+
+# 5. A message of the new file, by keyboard, on the screen.
 tm kill-session -t t
 term_start "$demo" "$BUILD/postrak"
 term_wait_for "Press I"

@@ -1,0 +1,69 @@
+// The header database: one SQLite file of header records with a full-text index.
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hdrbase/query.h"
+
+namespace hdrbase {
+
+// A failure that ends a command: what failed and why, as "hdrbase: what: why".
+struct Failure : std::runtime_error {
+    Failure(std::string what, const std::string& why) : std::runtime_error(why), what_(std::move(what)) {}
+    const std::string& what_failed() const { return what_; }
+
+private:
+    std::string what_;
+};
+
+// How long a run waits for another run that holds the database.
+inline constexpr int kBusyTimeoutMs = 5 * 60 * 1000;
+
+enum class SortKey { Date, File, Number, From, Subject, Area };
+
+class Database {
+public:
+    // Opens the database at the host path. With `create` a missing file is made
+    // and given the tables; without, a missing file is a Failure. A file that
+    // is not a database of this program is a Failure and is never changed.
+    Database(const std::string& hostPath, bool create);
+    ~Database();
+
+    // Adds records inside one transaction: commit() keeps them all, and
+    // destroying an uncommitted import takes every one of them back.
+    class Import {
+    public:
+        explicit Import(Database& db);
+        ~Import();
+        // Stores the record unless the very same bytes are stored already; true when added.
+        bool add(std::string_view record);
+        void commit();
+
+    private:
+        Database& db_;
+        bool done_ = false;
+    };
+
+    // The records that match, sorted by the key and then by date, file and number.
+    std::vector<std::string> find(const Condition& c, SortKey sort, std::optional<std::int64_t> limit);
+    std::int64_t count(const Condition& c);
+    std::int64_t size();
+
+private:
+    void prepareInserts();
+
+    std::string path_;
+    SQLite::Database db_;
+    std::unique_ptr<SQLite::Statement> lookUp_, insert_, index_;
+};
+
+}  // namespace hdrbase

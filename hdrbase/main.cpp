@@ -1,0 +1,25 @@
+// hdrbase: the database of message headers between harvst and postrak.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "hdrbase/commands.h"
+
+namespace {
+// The width of the terminal that shows the output; 0 when it goes elsewhere.
+int terminalWidth() {
+    winsize ws{};
+    if (::isatty(1) && ::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+    if (const char* c = std::getenv("COLUMNS")) return std::max(0, std::atoi(c));
+    return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    const int status = hdrbase::run(argc, argv, std::cout, std::cerr, terminalWidth());
+    std::cout.flush();
+    return status;
+}

@@ -1,0 +1,428 @@
+// The query language: words, phrases, fields, prefixes, ranges and the three
+// operators, read into a tree and written out as SQL over the full-text index.
+#include "hdrbase/query.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "hdrbase/record.h"
+
+namespace hdrbase {
+
+namespace {
+
+// The text fields and the column of the full-text index that holds each.
+struct TextField {
+    std::string_view field, column;
+};
+constexpr TextField kTextFields[] = {
+    {"file", "file"},   {"bbs", "bbs"},         {"from", "sender"}, {"to", "recipient"},
+    {"subject", "subject"}, {"flags", "flags"}, {"area", "area"},
+};
+
+enum class Kind { All, Text, Range, Not, And, Or };
+
+struct Node {
+    Kind kind = Kind::All;
+    std::string column;  // Text: the index column, empty for any; Range: h.num or h.day
+    std::string text;    // Text: the word or phrase
+    bool prefix = false;
+    std::optional<std::int64_t> lo, hi;  // Range: the ends, none when open
+    std::vector<Node> kids;
+};
+
+struct Token {
+    enum Type { Word, Open, Close, And, Or, Not, End } type = End;
+    std::string field;  // Word and Open: the field named before it, lower case
+    std::string text;
+    bool quoted = false;
+    bool prefix = false;
+};
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool isField(const std::string& name) {
+    if (name == "number" || name == "date") return true;
+    return std::any_of(std::begin(kTextFields), std::end(kTextFields),
+                       [&](const TextField& f) { return f.field == name; });
+}
+
+std::vector<Token> lex(std::string_view q) {
+    std::vector<Token> out;
+    std::size_t i = 0;
+    auto phrase = [&](Token& t) {
+        const std::size_t close = q.find('"', i + 1);
+        if (close == std::string_view::npos) throw QueryError("a quoted phrase has no closing \"");
+        t.text = std::string(q.substr(i + 1, close - i - 1));
+        t.quoted = true;
+        i = close + 1;
+        if (i < q.size() && q[i] == '*') {
+            t.prefix = true;
+            while (i < q.size() && q[i] == '*') ++i;
+        }
+    };
+    while (i < q.size()) {
+        if (isSpace(q[i])) {
+            ++i;
+            continue;
+        }
+        Token t;
+        if (q[i] == '(' || q[i] == ')') {
+            t.type = q[i] == '(' ? Token::Open : Token::Close;
+            ++i;
+            out.push_back(t);
+            continue;
+        }
+        t.type = Token::Word;
+        if (q[i] == '"') {
+            phrase(t);
+            out.push_back(t);
+            continue;
+        }
+        std::size_t end = i;
+        while (end < q.size() && !isSpace(q[end]) && q[end] != '(' && q[end] != ')' && q[end] != '"') ++end;
+        std::string word(q.substr(i, end - i));
+        i = end;
+        if (word == "AND" || word == "OR" || word == "NOT") {
+            t.type = word == "AND" ? Token::And : word == "OR" ? Token::Or : Token::Not;
+            out.push_back(t);
+            continue;
+        }
+        const std::size_t colon = word.find(':');
+        if (colon != std::string::npos && isField(lower(word.substr(0, colon)))) {
+            t.field = lower(word.substr(0, colon));
+            word.erase(0, colon + 1);
+            if (word.empty()) {
+                if (i < q.size() && q[i] == '"') {
+                    phrase(t);
+                    out.push_back(t);
+                    continue;
+                }
+                if (i < q.size() && q[i] == '(') {
+                    t.type = Token::Open;
+                    ++i;
+                    out.push_back(t);
+                    continue;
+                }
+                throw QueryError(t.field + ": has nothing after it");
+            }
+        }
+        while (word.size() > 1 && word.back() == '*') {
+            t.prefix = true;
+            word.pop_back();
+        }
+        t.text = word;
+        out.push_back(t);
+    }
+    out.push_back(Token{});
+    return out;
+}
+
+// A whole number of at most nine digits.
+std::optional<std::int64_t> wholeNumber(std::string_view s) {
+    if (s.empty() || s.size() > 9) return std::nullopt;
+    std::int64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// The first and last day (YYYYMMDD) that YYYY, YYYY-MM or YYYY-MM-DD stands for.
+std::optional<std::pair<std::int64_t, std::int64_t>> dateSpan(std::string_view s) {
+    if (s.size() != 4 && s.size() != 7 && s.size() != 10) return std::nullopt;
+    if ((s.size() > 4 && s[4] != '-') || (s.size() > 7 && s[7] != '-')) return std::nullopt;
+    const auto year = wholeNumber(s.substr(0, 4));
+    if (!year) return std::nullopt;
+    if (s.size() == 4) return std::pair{*year * 10000 + 101, *year * 10000 + 1231};
+    const auto month = wholeNumber(s.substr(5, 2));
+    if (!month || *month < 1 || *month > 12) return std::nullopt;
+    const std::int64_t ym = *year * 10000 + *month * 100;
+    if (s.size() == 7) return std::pair{ym + 1, ym + 31};
+    const auto day = wholeNumber(s.substr(8, 2));
+    if (!day || *day < 1 || *day > 31) return std::nullopt;
+    return std::pair{ym + *day, ym + *day};
+}
+
+Node rangeNode(const Token& t) {
+    const bool isDate = t.field == "date";
+    const std::string example = isDate ? "date: takes YYYY, YYYY-MM or YYYY-MM-DD, or a range A..B of them"
+                                       : "number: takes a number or a range A..B of numbers";
+    if (t.prefix) throw QueryError(example + ", not a prefix (" + t.text + "*)");
+    Node n;
+    n.kind = Kind::Range;
+    n.column = isDate ? "h.day" : "h.num";
+    const std::string_view text = t.text;
+    const std::size_t dots = text.find("..");
+    const std::string_view from = dots == std::string_view::npos ? text : text.substr(0, dots);
+    const std::string_view to = dots == std::string_view::npos ? text : text.substr(dots + 2);
+    if (from.empty() && to.empty()) throw QueryError(example + ": \"" + t.text + "\" has neither end");
+    auto bound = [&](std::string_view s, bool upper) -> std::optional<std::int64_t> {
+        if (s.empty()) return std::nullopt;
+        if (isDate) {
+            const auto span = dateSpan(s);
+            if (!span) throw QueryError(example + ": \"" + t.text + "\" is not one");
+            return upper ? span->second : span->first;
+        }
+        const auto v = wholeNumber(s);
+        if (!v) throw QueryError(example + ": \"" + t.text + "\" is not one");
+        return v;
+    };
+    n.lo = bound(from, false);
+    n.hi = bound(to, true);
+    return n;
+}
+
+Node textNode(const Token& t) {
+    if (!t.field.empty() && !t.quoted && t.text == "*")
+        throw QueryError(t.field + ":* is no query: * alone matches every record");
+    // The index keeps letters and digits (PC letters too); other characters only part words.
+    const bool searchable = std::any_of(t.text.begin(), t.text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               static_cast<unsigned char>(c) >= 0x80;
+    });
+    if (!searchable) throw QueryError("\"" + t.text + "\" has no letter or digit to search for");
+    Node n;
+    n.kind = Kind::Text;
+    n.text = t.text;
+    n.prefix = t.prefix;
+    for (const auto& f : kTextFields)
+        if (f.field == t.field) n.column = std::string(f.column);
+    return n;
+}
+
+class Parser {
+public:
+    explicit Parser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
+
+    Node query() {
+        if (peek().type == Token::End) throw QueryError("the query is empty (* matches every record)");
+        Node n = orExpr("");
+        if (peek().type == Token::Close) throw QueryError("a ) has no ( before it");
+        return n;
+    }
+
+private:
+    const Token& peek() const { return t_[pos_]; }
+    const Token& take() { return t_[pos_++]; }
+
+    Node orExpr(const std::string& field) {
+        Node first = andExpr(field);
+        if (peek().type != Token::Or) return first;
+        Node n;
+        n.kind = Kind::Or;
+        n.kids.push_back(std::move(first));
+        while (peek().type == Token::Or) {
+            take();
+            n.kids.push_back(andExpr(field));
+        }
+        return n;
+    }
+
+    Node andExpr(const std::string& field) {
+        Node n;
+        n.kind = Kind::And;
+        for (;;) {
+            const auto type = peek().type;
+            if (type == Token::End || type == Token::Close || type == Token::Or) break;
+            if (type == Token::And) {
+                take();
+                if (n.kids.empty()) throw QueryError("AND has no term before it");
+            }
+            n.kids.push_back(unary(field));
+        }
+        if (n.kids.empty()) {
+            const auto type = peek().type;
+            throw QueryError(type == Token::Or ? "OR needs a term on each side"
+                             : type == Token::Close ? "( ) holds no term"
+                                                    : "a term is missing at the end");
+        }
+        if (n.kids.size() == 1) return std::move(n.kids.front());
+        return n;
+    }
+
+    Node unary(const std::string& field) {
+        if (peek().type == Token::Not) {
+            take();
+            const auto type = peek().type;
+            if (type == Token::End || type == Token::Close || type == Token::Or || type == Token::And)
+                throw QueryError("NOT has no term after it");
+            Node n;
+            n.kind = Kind::Not;
+            n.kids.push_back(unary(field));
+            return n;
+        }
+        return primary(field);
+    }
+
+    Node primary(const std::string& field) {
+        const Token& t = take();
+        if (t.type == Token::Open) {
+            Node n = orExpr(t.field.empty() ? field : t.field);
+            if (take().type != Token::Close) throw QueryError("a ( is not closed");
+            return n;
+        }
+        if (t.type != Token::Word) throw QueryError("AND, OR and NOT need a term on each side");
+        Token word = t;
+        if (word.field.empty()) word.field = field;
+        if (word.field.empty() && !word.quoted && word.text == "*") return Node{};
+        if (word.field == "number" || word.field == "date") return rangeNode(word);
+        return textNode(word);
+    }
+
+    std::vector<Token> t_;
+    std::size_t pos_ = 0;
+};
+
+std::string quote(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    return out + "\"";
+}
+
+// The node as one full-text expression, when it can be one: words and
+// phrases joined by AND and OR, and NOT beside at least one positive term.
+std::optional<std::string> fullText(const Node& n) {
+    switch (n.kind) {
+    case Kind::Text: return (n.column.empty() ? "" : n.column + " : ") + quote(n.text) + (n.prefix ? "*" : "");
+    case Kind::Or: {
+        std::string out;
+        for (const Node& k : n.kids) {
+            const auto f = fullText(k);
+            if (!f) return std::nullopt;
+            out += (out.empty() ? "(" : " OR (") + *f + ")";
+        }
+        return out;
+    }
+    case Kind::And: {
+        std::string positive, negative;
+        for (const Node& k : n.kids) {
+            if (k.kind == Kind::Not) {
+                const auto f = fullText(k.kids.front());
+                if (!f) return std::nullopt;
+                negative += " NOT (" + *f + ")";
+                continue;
+            }
+            const auto f = fullText(k);
+            if (!f) return std::nullopt;
+            positive += (positive.empty() ? "(" : " AND (") + *f + ")";
+        }
+        if (positive.empty()) return std::nullopt;
+        return negative.empty() ? positive : "(" + positive + ")" + negative;
+    }
+    default: return std::nullopt;
+    }
+}
+
+class SqlWriter {
+public:
+    explicit SqlWriter(Condition& out) : out_(out) {}
+
+    std::string write(const Node& n) {
+        if (const auto f = fullText(n)) return match(*f);
+        switch (n.kind) {
+        case Kind::All: return "1";
+        case Kind::Range: return range(n);
+        case Kind::Not: return "NOT (" + write(n.kids.front()) + ")";
+        case Kind::And: return andSql(n);
+        case Kind::Or: return orSql(n);
+        case Kind::Text: break;  // always full text
+        }
+        return "0";
+    }
+
+private:
+    std::string match(const std::string& expr) {
+        out_.values.emplace_back(expr);
+        return "h.id IN (SELECT rowid FROM header_text WHERE header_text MATCH ?)";
+    }
+
+    // Never unknown: a record without a readable number or date is outside every range.
+    std::string range(const Node& n) {
+        std::string s = "(" + n.column + " IS NOT NULL";
+        if (n.lo && n.hi && *n.lo == *n.hi) {
+            s += " AND " + n.column + " = ?";
+            out_.values.emplace_back(*n.lo);
+            return s + ")";
+        }
+        if (n.lo) {
+            s += " AND " + n.column + " >= ?";
+            out_.values.emplace_back(*n.lo);
+        }
+        if (n.hi) {
+            s += " AND " + n.column + " <= ?";
+            out_.values.emplace_back(*n.hi);
+        }
+        return s + ")";
+    }
+
+    // The terms that the index can take go to it in one match; the rest are SQL.
+    std::string andSql(const Node& n) {
+        Node indexed;
+        indexed.kind = Kind::And;
+        std::vector<const Node*> rest;
+        for (const Node& k : n.kids) {
+            const Node& inner = k.kind == Kind::Not ? k.kids.front() : k;
+            if (fullText(inner))
+                indexed.kids.push_back(k);
+            else
+                rest.push_back(&k);
+        }
+        std::vector<std::string> parts;
+        if (const auto f = fullText(indexed)) {
+            parts.push_back(match(*f));
+        } else {
+            for (const Node& k : indexed.kids) rest.push_back(&k);
+        }
+        for (const Node* k : rest) parts.push_back(write(*k));
+        return join(parts, " AND ");
+    }
+
+    std::string orSql(const Node& n) {
+        Node indexed;
+        indexed.kind = Kind::Or;
+        std::vector<std::string> parts;
+        std::vector<const Node*> rest;
+        for (const Node& k : n.kids) {
+            if (fullText(k))
+                indexed.kids.push_back(k);
+            else
+                rest.push_back(&k);
+        }
+        if (!indexed.kids.empty()) parts.push_back(match(*fullText(indexed)));
+        for (const Node* k : rest) parts.push_back(write(*k));
+        return join(parts, " OR ");
+    }
+
+    static std::string join(const std::vector<std::string>& parts, const char* op) {
+        if (parts.size() == 1) return parts.front();
+        std::string out;
+        for (const auto& p : parts) out += (out.empty() ? "(" : op) + p;
+        return out + ")";
+    }
+
+    Condition& out_;
+};
+
+}  // namespace
+
+Condition translate(std::string_view query) {
+    Node tree = Parser(lex(queryText(query))).query();
+    Condition c;
+    c.sql = SqlWriter(c).write(tree);
+    return c;
+}
+
+}  // namespace hdrbase

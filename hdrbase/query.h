@@ -1,0 +1,37 @@
+// The query language of hdrbase search and inquiry, translated to SQL.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace hdrbase {
+
+// A query that cannot be read; the message says where and why.
+struct QueryError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A condition on the table `header` (as `h`) with the values of its "?" in order.
+struct Condition {
+    std::string sql;
+    std::vector<std::variant<std::int64_t, std::string>> values;
+};
+
+// Translates a query:
+//   word, "a phrase"      in any entry but the number (case and accents aside)
+//   field:word, field:"a phrase", field:(group)
+//                         in one entry: file bbs date from to subject flags area
+//   word*                 a prefix
+//   number:N, number:A..B message numbers, compared as numbers
+//   date:D, date:A..B     D is YYYY, YYYY-MM or YYYY-MM-DD; either end may be left open
+//   a b, a AND b          both;  a OR b  either;  NOT a  not a;  ( ) group
+//   *                     every record
+// Free words and phrases become one full-text match where they can, ranges
+// indexed column tests. Throws QueryError.
+Condition translate(std::string_view query);
+
+}  // namespace hdrbase

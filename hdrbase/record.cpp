@@ -1,0 +1,112 @@
+// Entries, numbers and dates of header records; PC characters as UTF-8.
+#include "hdrbase/record.h"
+
+#include <cctype>
+
+#include "converter/header_record.h"
+#include "screenlib/host/cp437.h"
+
+namespace hdrbase {
+
+namespace {
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+// Length of the UTF-8 sequence starting at s[i], or 0 when it is not one.
+std::size_t utf8Length(std::string_view s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+}  // namespace
+
+std::string_view entryBytes(std::string_view record, std::size_t entry) {
+    const Entry& e = kEntries[entry];
+    if (record.size() < e.column) return {};
+    return record.substr(e.column - 1, e.width);
+}
+
+std::string pcText(std::string_view bytes) {
+    bytes = trimmed(bytes);
+    std::string out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F)
+            out.push_back(c);
+        else
+            out += screenlib::cp437ToUtf8(b);
+    }
+    return out;
+}
+
+std::string queryText(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = utf8Length(text, i);
+        if (n == 0) return pcText(text);
+        i += n;
+    }
+    return std::string(text);
+}
+
+std::optional<std::int64_t> numberOf(std::string_view record) {
+    const std::string_view n = trimmed(entryBytes(record, kNumber));
+    if (n.empty()) return std::nullopt;
+    std::int64_t v = 0;
+    for (char c : n) {
+        if (!digit(c)) return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+std::optional<std::int64_t> dayOf(std::string_view record) {
+    const std::string_view e = entryBytes(record, kDate);
+    for (std::size_t i = 0; i + 8 <= e.size(); ++i) {
+        const std::string_view d = e.substr(i, 8);
+        if (!(digit(d[0]) && digit(d[1]) && d[2] == '-' && digit(d[3]) && digit(d[4]) && d[5] == '-' &&
+              digit(d[6]) && digit(d[7])))
+            continue;
+        const int month = (d[0] - '0') * 10 + (d[1] - '0');
+        const int day = (d[3] - '0') * 10 + (d[4] - '0');
+        const int yy = (d[6] - '0') * 10 + (d[7] - '0');
+        if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+        const int year = yy >= 80 ? 1900 + yy : 2000 + yy;
+        return static_cast<std::int64_t>(year) * 10000 + month * 100 + day;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> refusal(std::string_view line) {
+    if (line.size() != converter::kRecordLength) {
+        std::string why = std::to_string(line.size()) + " characters where a header record has " +
+                          std::to_string(converter::kRecordLength);
+        if (line.find('\n') != std::string_view::npos)
+            why += " (a line feed alone does not end a line: records end with carriage return and line feed)";
+        return why;
+    }
+    if (line.back() != ' ') return "column 164 is not a blank";
+    if (trimmed(entryBytes(line, kFile)).empty()) return "no unique file name in columns 1 to 12";
+    return std::nullopt;
+}
+
+std::int64_t digest(std::string_view bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return static_cast<std::int64_t>(h);
+}
+
+}  // namespace hdrbase

@@ -1,0 +1,226 @@
+// The command line: usage, the search's outputs and exit statuses, the
+// inquiry file, and bad input that ends in a message, status 2 and nothing written.
+#include <gtest/gtest.h>
+#include <SQLiteCpp/Database.h>
+
+#include <chrono>
+#include <thread>
+
+#include "converter_fixture.h"
+#include "hdrbase_fixture.h"
+#include "screenlib/host/program_info.h"
+
+namespace {
+
+using namespace hdrtest;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+class CommandTest : public HdrbaseTest {
+protected:
+    void fill() {
+        const std::string saved = dosText(join({
+            olxMessage("Lantern Hill BBS", "10-14-92 21:07", "1201", "Marta Quayle", "All", "Seed swap this Saturday",
+                       "Gardeners' Corner", "Bring seed."),
+            olxMessage("Lantern Hill BBS", "10-14-92 22:31", "12", "Tobias Wren", "Marta Quayle",
+                       "Re: Seed swap this Sat.", "Gardeners' Corner", "Beans."),
+            olxMessage("Lantern Hill BBS", "10-15-92 07:55", "1215", "Ina Farrow", "All", "Frost dates for the hill",
+                       "Gardeners' Corner", "Cover the lettuce."),
+        }));
+        writeFile(importPath(), harvstRecords("921015.LNH", saved, 1));
+        ASSERT_EQ(hdrbase({"import"}).status, 0);
+    }
+
+    // Every file of the work area with a digest of its content, to see that nothing changed.
+    std::map<std::string, std::size_t> files() {
+        std::map<std::string, std::size_t> all;
+        for (const auto& e : fsys::recursive_directory_iterator(scratch.path()))
+            if (e.is_regular_file()) all[e.path().string()] = std::hash<std::string>{}(readFile(e.path()));
+        return all;
+    }
+};
+
+TEST_F(CommandTest, UsageAndVersion) {
+    for (auto args : {std::vector<std::string>{}, std::vector<std::string>{"--help"}}) {
+        const Outcome r = hdrbase(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("Usage: hdrbase"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("inquiry"), std::string::npos);
+        EXPECT_NE(r.out.find("number:1200..1299"), std::string::npos);
+    }
+    EXPECT_EQ(hdrbase({"--version"}).out, "hdrbase " + std::string(screenlib::info::version()) + "\n");
+    const Outcome bad = hdrbase({"serch", "x"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.rfind("hdrbase: cannot read the command line: ", 0), 0u) << bad.err;
+}
+
+TEST_F(CommandTest, SearchOutputsAndStatuses) {
+    fill();
+    const Outcome table = hdrbase({"search", "seed"});
+    EXPECT_EQ(table.status, 0);
+    EXPECT_EQ(table.out,
+              "File        Number  Date        From          Subject                  Area\n"
+              "921015.LNH      12  1992-10-14  Tobias Wren   Re: Seed swap this Sat.  Gardeners' Corner\n"
+              "921015.LNH    1201  1992-10-14  Marta Quayle  Seed swap this Saturday  Gardeners' Corner\n");
+    // Narrowed to a terminal of 60 columns: the text columns give way.
+    const Outcome narrow = hdrbase({"search", "seed"}, 60);
+    std::istringstream lines(narrow.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 60u) << line;
+    EXPECT_EQ(narrow.out.substr(0, narrow.out.find('\n')), "File        Number  Date        From      Subject   Area");
+
+    EXPECT_EQ(hdrbase({"search", "--count", "seed"}).out, "2\n");
+    EXPECT_EQ(hdrbase({"search", "--count", "--limit=1", "seed"}).out, "1\n");
+    const Outcome limited = hdrbase({"search", "--limit", "1", "--sort", "number", "--output=records", "seed"});
+    EXPECT_EQ(limited.out.size(), 166u);
+    EXPECT_EQ(limited.out.substr(53, 5), "12   ");
+
+    const Outcome none = hdrbase({"search", "nothing"});
+    EXPECT_EQ(none.status, 1) << "no match, like grep";
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(hdrbase({"search", "--count", "nothing"}).status, 1);
+}
+
+TEST_F(CommandTest, InquiryFileIsWrittenInItsColumnsAndReplacedOrAppended) {
+    fill();
+    writeFile(inquiryPath(), "OLD ENTRY\r\n");
+    const Outcome r = hdrbase({"inquiry", "subject:seed"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string where = settings.DBDATAPATH + "/INQUIRY.TXT";
+    EXPECT_EQ(r.out, "2 entries written to " + where +
+                         ".\npostrak finds those messages with input from the inquiry file: in its main menu press I, "
+                         "then F, then G.\n");
+    // The file name in columns 1-12, the number's five characters unchanged in 15-19.
+    EXPECT_EQ(readFile(inquiryPath()), "921015.LNH    12   \r\n921015.LNH    1201 \r\n");
+    EXPECT_FALSE(fsys::exists(inquiryPath().string() + ".new~"));
+
+    const Outcome more = hdrbase({"inquiry", "--append", "frost"});
+    EXPECT_EQ(more.out.substr(0, more.out.find('\n')), "1 entry added to " + where + ".");
+    EXPECT_EQ(readFile(inquiryPath()), "921015.LNH    12   \r\n921015.LNH    1201 \r\n921015.LNH    1215 \r\n");
+
+    // No match leaves the file as it was.
+    const Outcome none = hdrbase({"inquiry", "nothing"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "No record matches; " + where + " was left as it was.\n");
+    EXPECT_EQ(readFile(inquiryPath()), "921015.LNH    12   \r\n921015.LNH    1201 \r\n921015.LNH    1215 \r\n");
+
+    // The same message imported under another header (a record that differs
+    // elsewhere) gives one entry.
+    std::string other = recordsOf(readFile(importPath()))[0];
+    other.replace(108, 4, "SEED");
+    writeFile(importPath(), other + "\r\n");
+    ASSERT_EQ(hdrbase({"import"}).out, "1 records added, 0 already present, 0 refused.\n");
+    EXPECT_EQ(hdrbase({"search", "--count", "number:1201"}).out, "2\n");
+    hdrbase({"inquiry", "number:1201"});
+    EXPECT_EQ(readFile(inquiryPath()), "921015.LNH    1201 \r\n");
+}
+
+TEST_F(CommandTest, PathsFollowThePlatformRules) {
+    // DBDATAPATH on a drive letter, HEADERNAME and file names in another case.
+    const convtest::ScopedEnv drive("DOS_DRIVE_Q", scratch.path().string());
+    settings.DBDATAPATH = "q:\\DBDATA";
+    settings.HEADERNAME = "MsgHead";
+    writeSettings();
+    fill();
+    EXPECT_TRUE(fsys::exists(scratch / "dbdata" / "MsgHead.db"));
+    EXPECT_EQ(hdrbase({"inquiry", "frost"}).status, 0);
+    EXPECT_EQ(readFile(scratch / "dbdata" / "INQUIRY.TXT"), "921015.LNH    1215 \r\n");
+    settings.HEADERNAME = "MSGHEAD";  // the same database, whatever the case
+    writeSettings();
+    EXPECT_EQ(hdrbase({"search", "--count", "*"}).out, "3\n");
+}
+
+TEST_F(CommandTest, BadInputIsReportedAndNothingWritten) {
+    fill();
+    const auto database = readFile(databasePath());
+    const finder::Settings original = settings;
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::vector<std::string> args;
+        std::string message;  // the start of the one line on standard error
+    };
+    const std::string set = (scratch / "postrak.set").string();
+    const std::vector<Case> cases = {
+        {"a missing settings file", [&] { fsys::remove(set); }, {"search", "seed"},
+         "hdrbase: cannot read the settings file postrak.set: File not found (hdrbase runs from the directory that "
+         "holds it; an example is "},
+        {"a missing import file", [&] { fsys::remove(importPath()); }, {"import"},
+         "hdrbase: cannot read the import file " + settings.DBDATAPATH + "/A4-in.txt: File not found"},
+        {"a named import file that is missing", [] {}, {"import", "nowhere/A4-in.txt"},
+         "hdrbase: cannot read the import file nowhere/A4-in.txt: Path not found"},
+        {"a missing DBDATAPATH", [&] {
+             settings.DBDATAPATH = (scratch / "gone").string();
+             writeSettings();
+         },
+         {"import"}, "hdrbase: cannot use DBDATAPATH " + (scratch / "gone").string() + ": no such directory"},
+        {"no database yet", [&] { fsys::rename(databasePath(), scratch / "kept.db"); }, {"search", "seed"},
+         "hdrbase: cannot open the database " + databasePath().string() + ": it does not exist (hdrbase import makes it)"},
+        {"a database that is a directory", [&] {
+             fsys::rename(databasePath(), scratch / "kept.db");
+             fsys::create_directory(databasePath());
+         },
+         {"import"}, "hdrbase: cannot open the database " + databasePath().string() + ": it is a directory"},
+        {"a file that is no database", [&] { writeFile(databasePath(), "Dear diary,\r\n" + std::string(600, 'x')); },
+         {"import"}, "hdrbase: cannot use the database " + databasePath().string() + ": it is not a database of hdrbase ("},
+        {"a database of another program", [&] {
+             fsys::remove(databasePath());
+             ASSERT_EQ(std::system(("sqlite3 '" + databasePath().string() + "' 'CREATE TABLE t(x)'").c_str()), 0);
+         },
+         {"inquiry", "seed"}, "hdrbase: cannot use the database " + databasePath().string() +
+                                  ": it is not a database of hdrbase; it was left as it is"},
+        {"a settings item with a control character", [&] {
+             settings.DBDATAPATH += "\x1b";
+             writeSettings();
+         },
+         {"import"}, "hdrbase: cannot read the settings file postrak.set: its item DBDATAPATH holds a control character"},
+        {"an empty query", [] {}, {"search"}, "hdrbase: cannot read the query: the query is empty"},
+        {"a query of blanks", [] {}, {"inquiry", " ", ""}, "hdrbase: cannot read the query: the query is empty"},
+        {"a query that is not closed", [] {}, {"search", "(seed"}, "hdrbase: cannot read the query: a ( is not closed"},
+        {"no INQFILE", [&] {
+             settings.INQFILE = "  ";
+             writeSettings();
+         },
+         {"inquiry", "seed"}, "hdrbase: cannot name the inquiry file: INQFILE in postrak.set is empty"},
+        {"an inquiry file that cannot be written", [&] {
+             settings.INQFILE = "NODIR\\INQUIRY.TXT";
+             writeSettings();
+         },
+         {"inquiry", "seed"},
+         "hdrbase: cannot write the inquiry file " + settings.DBDATAPATH + "/NODIR/INQUIRY.TXT: Path not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings = original;
+        writeSettings();
+        if (fsys::is_directory(databasePath())) fsys::remove(databasePath());
+        if (fsys::exists(scratch / "kept.db")) fsys::rename(scratch / "kept.db", databasePath());
+        writeFile(databasePath(), database);
+        writeFile(importPath(), "");
+        c.prepare();
+        const auto before = files();
+        const Outcome r = hdrbase(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(files(), before) << "nothing written";
+        EXPECT_FALSE(fsys::exists(scratch / "gone"));
+    }
+}
+
+// A run that finds the database held by another waits until it is free.
+TEST_F(CommandTest, TwoRunsAtOnceWaitForEachOther) {
+    fill();
+    SQLite::Database other(databasePath().string(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN EXCLUSIVE");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.exec("COMMIT");
+    });
+    const Outcome r = hdrbase({"import"});
+    release.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0 records added, 3 already present, 0 refused.\n");
+}
+
+}  // namespace
