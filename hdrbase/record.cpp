@@ -1,10 +1,9 @@
 // Entries, numbers and dates of header records; PC characters as UTF-8.
 #include "hdrbase/record.h"
 
-#include <cctype>
-
 #include "converter/header_record.h"
 #include "screenlib/host/cp437.h"
+#include "screenlib/host/utf8.h"
 
 namespace hdrbase {
 
@@ -16,16 +15,6 @@ std::string_view trimmed(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
-}
-
-// Length of the UTF-8 sequence starting at s[i], or 0 when it is not one.
-std::size_t utf8Length(std::string_view s, std::size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    return n;
 }
 
 }  // namespace
@@ -51,12 +40,7 @@ std::string pcText(std::string_view bytes) {
 }
 
 std::string queryText(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = utf8Length(text, i);
-        if (n == 0) return pcText(text);
-        i += n;
-    }
-    return std::string(text);
+    return screenlib::utf8::isValid(text) ? std::string(text) : pcText(text);
 }
 
 std::optional<std::int64_t> numberOf(std::string_view record) {

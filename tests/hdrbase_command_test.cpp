@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "converter_fixture.h"
 #include "hdrbase_fixture.h"
+#include "support/scoped_env.h"
 #include "screenlib/host/program_info.h"
 
 namespace {
@@ -116,7 +116,7 @@ TEST_F(CommandTest, InquiryFileIsWrittenInItsColumnsAndReplacedOrAppended) {
 
 TEST_F(CommandTest, PathsFollowThePlatformRules) {
     // DBDATAPATH on a drive letter, HEADERNAME and file names in another case.
-    const convtest::ScopedEnv drive("DOS_DRIVE_Q", scratch.path().string());
+    const testsupport::ScopedEnv drive("DOS_DRIVE_Q", scratch.path().string());
     settings.DBDATAPATH = "q:\\DBDATA";
     settings.HEADERNAME = "MsgHead";
     writeSettings();

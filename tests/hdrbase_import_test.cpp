@@ -3,11 +3,11 @@
 // and the archive's members read in memory into the very records of the converter.
 #include <gtest/gtest.h>
 
-#include "converter_fixture.h"
 #include "hdrbase/database.h"
 #include "hdrbase/import.h"
 #include "hdrbase/record.h"
 #include "hdrbase_fixture.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -174,8 +174,8 @@ protected:
         return readFile(importPath());
     }
 
-    convtest::ScopedEnv comspec{"COMSPEC", (testsupport::toolsDir() / "batchsh").string()};
-    convtest::ScopedEnv drive{"DOS_DRIVE_C", (scratch / "cdrive").string()};
+    testsupport::ScopedEnv comspec{"COMSPEC", (testsupport::toolsDir() / "batchsh").string()};
+    testsupport::ScopedEnv drive{"DOS_DRIVE_C", (scratch / "cdrive").string()};
 };
 
 TEST_F(ArchiveImportTest, TheArchiveGivesTheRecordsHarvstWrote) {

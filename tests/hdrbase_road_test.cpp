@@ -4,9 +4,9 @@
 // exactly those messages.
 #include <gtest/gtest.h>
 
-#include "converter_fixture.h"
 #include "finder/postrak.h"
 #include "hdrbase_fixture.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ protected:
         for (const char* tool : {"batchsh", "pkzip", "pkunzip"})
             if (!fsys::exists(testsupport::toolsDir() / tool)) GTEST_SKIP() << tool << " is not built";
     }
-    convtest::ScopedEnv comspec{"COMSPEC", (testsupport::toolsDir() / "batchsh").string()};
-    convtest::ScopedEnv drive{"DOS_DRIVE_C", (scratch / "cdrive").string()};
+    testsupport::ScopedEnv comspec{"COMSPEC", (testsupport::toolsDir() / "batchsh").string()};
+    testsupport::ScopedEnv drive{"DOS_DRIVE_C", (scratch / "cdrive").string()};
 };
 
 TEST_F(RoadTest, HarvstThenImportThenInquiryThenPostrakFindsTheMessages) {
