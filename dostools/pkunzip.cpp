@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dostools/common/codecs.h"
 #include "dostools/common/temp_file.h"
 #include "dostools/common/tool_support.h"
 #include "dostools/common/zip_support.h"
@@ -172,7 +174,7 @@ private:
 class Unpacker {
 public:
     Unpacker(zip_t* za, int dirFd, std::string dirPath, bool overwrite)
-        : za_(za), dirFd_(dirFd), dirPath_(std::move(dirPath)), overwrite_(overwrite), names_(dirFd), buf_(kBlock) {}
+        : za_(za), dirFd_(dirFd), dirPath_(std::move(dirPath)), overwrite_(overwrite), names_(dirFd), inBuf_(kBlock), outBuf_(kBlock) {}
 
     int status() const { return status_; }
     bool stopped() const { return stopped_; }
@@ -218,22 +220,9 @@ public:
         report((stored_only ? "  Extracting: " : "  Inflating: ") + printable(file));
         TempFile out;
         if (!out.create(dirFd_, dirPath_)) return writeFailed(file, errno);
-        zip_file_t* in = zip_fopen_index(za_, index, 0);
-        if (!in) return damaged(stored, zip_strerror(za_));
-        zip_int64_t n;
-        while ((n = zip_fread(in, buf_.data(), buf_.size())) > 0) {
-            const std::string_view got(buf_.data(), static_cast<std::size_t>(n));
-            if (int e = screenlib::io::writeAll(out.fd(), got)) {
-                zip_fclose(in);
-                return writeFailed(file, e);
-            }
-        }
-        if (n < 0) {
-            std::string why = zip_file_strerror(in);
-            zip_fclose(in);
-            return damaged(stored, why);
-        }
-        if (int e = zip_fclose(in); e != 0) return damaged(stored, zipErrorText(e));
+        Copy copy = decodesItself(st) ? copyRaw(index, st, out.fd()) : copyDecoded(index, out.fd());
+        if (copy.writeErrno) return writeFailed(file, copy.writeErrno);
+        if (!copy.damage.empty()) return damaged(stored, copy.damage);
 
         bool exact = false;
         std::time_t mtime = memberTime(za_, index, exact);
@@ -244,6 +233,83 @@ public:
     }
 
 private:
+    // How copying a member's data went: a write error, or what is wrong with the data.
+    struct Copy {
+        int writeErrno = 0;
+        std::string damage;
+    };
+
+    // Stored and deflated members are read raw and decoded here (ISA-L), with
+    // the size and CRC-32 checked as libzip checks them; others go through libzip.
+    static bool decodesItself(const zip_stat_t& st) {
+        const zip_uint64_t needed = ZIP_STAT_COMP_METHOD | ZIP_STAT_SIZE | ZIP_STAT_CRC;
+        return (st.valid & needed) == needed && (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE);
+    }
+
+    Copy copyDecoded(zip_uint64_t index, int outFd) {
+        zip_file_t* in = zip_fopen_index(za_, index, 0);
+        if (!in) return {0, zip_strerror(za_)};
+        Copy c;
+        zip_int64_t n;
+        while ((n = zip_fread(in, inBuf_.data(), inBuf_.size())) > 0) {
+            const std::string_view got(reinterpret_cast<const char*>(inBuf_.data()), static_cast<std::size_t>(n));
+            if ((c.writeErrno = screenlib::io::writeAll(outFd, got)) != 0) break;
+        }
+        if (n < 0 && !c.writeErrno) c.damage = zip_file_strerror(in);
+        int e = zip_fclose(in);
+        if (e != 0 && !c.writeErrno && c.damage.empty()) c.damage = zipErrorText(e);
+        return c;
+    }
+
+    Copy copyRaw(zip_uint64_t index, const zip_stat_t& st, int outFd) {
+        zip_file_t* in = zip_fopen_index(za_, index, ZIP_FL_COMPRESSED);
+        if (!in) return {0, zip_strerror(za_)};
+        const bool deflated = st.comp_method == ZIP_CM_DEFLATE;
+        if (deflated) inflater_.reset();
+        Copy c;
+        std::uint32_t crc = 0;
+        zip_uint64_t size = 0;
+        auto emit = [&](const unsigned char* data, std::size_t len) {
+            if (!deflated) crc = memberCrc(crc, data, len);
+            size += len;
+            c.writeErrno = screenlib::io::writeAll(outFd, {reinterpret_cast<const char*>(data), len});
+            return c.writeErrno == 0;
+        };
+        bool ended = false;
+        zip_int64_t n = 0;
+        while (!ended && (n = zip_fread(in, inBuf_.data(), inBuf_.size())) > 0) {
+            auto len = static_cast<std::size_t>(n);
+            if (!deflated) {
+                if (!emit(inBuf_.data(), len)) break;
+                continue;
+            }
+            inflater_.input(inBuf_.data(), len);
+            for (;;) {
+                std::size_t produced = 0;
+                Inflater::Step step = inflater_.step(outBuf_.data(), outBuf_.size(), produced);
+                if (produced && !emit(outBuf_.data(), produced)) break;
+                if (step == Inflater::Step::NeedInput) break;
+                if (step == Inflater::Step::End) {
+                    ended = true;  // bytes after the stream's end are no part of the member
+                    break;
+                }
+                if (step == Inflater::Step::Bad) {
+                    c.damage = zipErrorText(ZIP_ER_ZLIB, Z_DATA_ERROR);  // as libzip's inflate says it
+                    break;
+                }
+            }
+            if (c.writeErrno || !c.damage.empty()) break;
+        }
+        if (n < 0 && !c.writeErrno && c.damage.empty()) c.damage = zip_file_strerror(in);
+        zip_fclose(in);
+        if (c.writeErrno || !c.damage.empty()) return c;
+        // A stream cut short shows as a wrong CRC or size, as libzip reports it.
+        if (deflated) crc = inflater_.crc();
+        if (crc != st.crc) c.damage = zipErrorText(ZIP_ER_CRC);
+        else if (size != st.size) c.damage = zipErrorText(ZIP_ER_INCONS);
+        return c;
+    }
+
     void refuse(const std::string& stored, const std::string& why) {
         complain("skipping " + quoted(stored) + ": " + why);
         fail(exitcode::Partial);
@@ -264,10 +330,38 @@ private:
     std::string dirPath_;
     bool overwrite_;
     DirectoryNames names_;
-    std::vector<char> buf_;
+    std::vector<unsigned char> inBuf_;
+    std::vector<unsigned char> outBuf_;
+    Inflater inflater_;
     int status_ = exitcode::Ok;
     bool stopped_ = false;
 };
+
+// Whether every name is ASCII without wildcards. Such a name selects only a
+// member whose name, or last part of it, is the name in any case: its stored
+// name then ends in those ASCII bytes whatever its character set, so a look at
+// the raw names, with nothing converted or copied, passes over the others.
+bool plainAsciiNames(const std::vector<std::string>& patterns) {
+    return std::all_of(patterns.begin(), patterns.end(), [](const std::string& p) {
+        return !p.empty() && !screenlib::dospath::hasWildcards(p) &&
+               std::all_of(p.begin(), p.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    });
+}
+
+// False only when no plain name can select the member whose raw name is `raw`
+// (a member without a name goes on, to be reported).
+bool mayMatchPlainName(const char* raw, const std::vector<std::string>& patterns) {
+    if (!raw) return true;
+    std::string_view name(raw);
+    return std::any_of(patterns.begin(), patterns.end(), [name](const std::string& p) {
+        if (p.size() > name.size()) return false;
+        std::string_view tail = name.substr(name.size() - p.size());
+        for (std::size_t k = 0; k < p.size(); ++k)
+            if (std::tolower(static_cast<unsigned char>(tail[k])) != std::tolower(static_cast<unsigned char>(p[k])))
+                return false;
+        return true;
+    });
+}
 
 // The output directory as a host path; created when it does not exist yet.
 bool openOutputDirectory(const Options& o, std::string& host, int& fd) {
@@ -323,9 +417,13 @@ int run(int argc, char** argv) {
     }
     std::vector<bool> used(patterns.size(), false);
 
+    const bool plain = !patterns.empty() && plainAsciiNames(patterns);
+
     Unpacker unpacker(za, outFd, outHost, o.overwrite);
     zip_int64_t count = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < count && !unpacker.stopped(); ++i) {
+        if (plain && !mayMatchPlainName(zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW), patterns))
+            continue;
         const char* name = memberName(za, static_cast<zip_uint64_t>(i));
         if (!name) {
             complain("member " + std::to_string(i + 1) + " has no readable name: " + zip_strerror(za));
@@ -362,5 +460,6 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
     setProgramName("pkunzip");
     installTempCleanup();
+    loadTimeZoneOnce();
     return run(argc, argv);
 }

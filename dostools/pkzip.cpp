@@ -282,5 +282,6 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
     setProgramName("pkzip");
     installTempCleanup();
+    loadTimeZoneOnce();
     return run(argc, argv);
 }

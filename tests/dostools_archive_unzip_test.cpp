@@ -205,6 +205,56 @@ TEST_F(Unpack, FailuresSayWhatIsWrongAndLeaveNoFile) {
     }
 }
 
+// Little-endian fields of both headers of an archive's only member.
+void patchBothHeaders(std::string& zip, std::size_t localOffset, std::size_t centralOffset, std::uint32_t value) {
+    for (std::size_t at : {zip.find("PK\x03\x04") + localOffset, zip.find("PK\x01\x02") + centralOffset})
+        for (int k = 0; k < 4; ++k) zip[at + k] = static_cast<char>((value >> (8 * k)) & 0xff);
+}
+std::uint32_t field32(const std::string& zip, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(zip[at + k]);
+    return v;
+}
+
+// Stored and deflated members are checked as they are unpacked: each damage
+// is the error it always was, and no file is left.
+TEST_F(Unpack, DamagedMemberDataIsReportedAndLeavesNoFile) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "Message line " + std::to_string(i * 7919 % 10007) + " of the board\r\n";
+    const std::string deflated = readFile(zipOf("deflated.zip", {{"a.txt", text}}));
+    writeStoredZip(scratch / "stored.zip", {{"a.txt", text}});
+    const std::string stored = readFile(scratch / "stored.zip");
+    const std::size_t local = deflated.find("PK\x03\x04");
+    const std::uint32_t crc = field32(deflated, local + 14), packed = field32(deflated, local + 18);
+
+    struct Case {
+        const char* name;
+        std::string zip;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"stored, wrong CRC", stored, "CRC error"},
+        {"deflated, wrong CRC", deflated, "CRC error"},
+        {"deflated, data garbled", deflated, "Zlib error: data error"},
+        {"deflated, stream cut short", deflated, "CRC error"},
+        {"stored, size too large", stored, "Zip archive inconsistent"},
+    };
+    patchBothHeaders(cases[0].zip, 14, 16, ~crc32Of(text));
+    patchBothHeaders(cases[1].zip, 14, 16, ~crc);
+    const std::size_t data = local + 30 + 5 + (field32(deflated, local + 28) & 0xffff);  // after name and extra field
+    for (std::size_t i = data + 10; i < data + 40; ++i) cases[2].zip[i] = static_cast<char>(cases[2].zip[i] ^ 0x55);
+    patchBothHeaders(cases[3].zip, 18, 20, packed / 2);
+    patchBothHeaders(cases[4].zip, 22, 24, static_cast<std::uint32_t>(text.size() + 5));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(scratch / "damaged.zip", c.zip);
+        Outcome r = tool("pkunzip", {"damaged.zip", "ptrktemp\\", "-o"});
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(r.err, "pkunzip: cannot unpack 'a.txt': " + c.message + " (the archive is damaged)\n");
+        EXPECT_TRUE(namesIn(out).empty());
+    }
+}
+
 TEST_F(Unpack, FullDiskLeavesNoHalfFileAndKeepsTheOldCopy) {
     std::string big(3 << 20, 'x');
     zipOf("big.zip", {{"big.txt", big}});

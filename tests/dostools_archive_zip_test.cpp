@@ -212,6 +212,69 @@ TEST_F(Pack, AFailedBuildLeavesTheOldArchiveAsItWas) {
     expectSound(archive);
 }
 
+// Where the central directory of an archive without a comment starts.
+std::uint32_t directoryStart(const std::string& zip) {
+    std::uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(zip[zip.size() - 22 + 16 + k]);
+    return v;
+}
+
+// An update writes only what changes: every byte before the old directory is
+// kept, the new members and the directory follow. Killed at any moment, it
+// leaves the old archive whole (a SIGKILL may leave its temporary file, which
+// nothing takes for an archive; any other ending signal removes it too).
+TEST_F(Pack, UpdateKeepsTheUnchangedFrontAndAKillLeavesTheOldArchiveWhole) {
+    for (int i = 0; i < 6; ++i) writeFile(scratch / "work" / ("9210" + std::to_string(10 + i) + ".LNH"), noise(1 << 20));
+    ASSERT_EQ(tool("pkzip", {"arch/SAVED.ZIP", "work\\*.LNH"}).status, 0);
+    const std::string before = readFile(archive);
+    writeFile(scratch / "work" / "921020.LNH", "one more board\r\n");
+    ASSERT_EQ(tool("pkzip", {"-u", "arch/SAVED.ZIP", "work\\*.LNH"}).status, 0);
+    const std::string after = readFile(archive);
+    const std::uint32_t front = directoryStart(before);
+    ASSERT_GT(after.size(), front);
+    EXPECT_EQ(after.compare(0, front, before, 0, front), 0) << "the members before the change were rewritten";
+    expectSound(archive);
+    EXPECT_EQ(memberText(archive, "921020.LNH"), "one more board\r\n");
+
+    writeFile(scratch / "work" / "921021.LNH", noise(6 << 20));
+    const std::string old = readFile(archive);
+    const std::string pkzip = (testsupport::toolsDir() / "pkzip").string();
+    for (int sig : {SIGKILL, SIGTERM}) {
+        for (int delayUs : {0, 500, 2000, 8000, 20000, 50000, 120000}) {
+            SCOPED_TRACE("signal " + std::to_string(sig) + " after " + std::to_string(delayUs) + " us");
+            ::utimensat(AT_FDCWD, archive.c_str(), nullptr, 0);  // every update has work to do
+            setMtime(scratch / "work" / "921021.LNH", std::time(nullptr) + 100);
+            pid_t pid = ::fork();
+            if (pid == 0) {
+                int null = ::open("/dev/null", O_RDWR);
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+                ::execl(pkzip.c_str(), pkzip.c_str(), "-u", "arch/SAVED.ZIP", "work\\921021.LNH", nullptr);
+                ::_exit(127);
+            }
+            ::usleep(static_cast<useconds_t>(delayUs));
+            ::kill(pid, sig);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            std::string now = readFile(archive);
+            if (WIFEXITED(status)) {
+                EXPECT_EQ(WEXITSTATUS(status), 0);
+                expectSound(archive);
+                writeFile(archive, old);  // the next round starts from the old archive again
+            } else {
+                EXPECT_EQ(now, old);
+            }
+            std::set<std::string> left = namesIn(scratch / "arch");
+            left.erase("SAVED.ZIP");
+            if (sig == SIGTERM) EXPECT_TRUE(left.empty());
+            for (const std::string& name : left) {
+                EXPECT_EQ(name.rfind(".pkzip-", 0), 0u) << name;
+                fsys::remove(scratch / "arch" / name);
+            }
+        }
+    }
+}
+
 // -b on another file system: the new archive is copied beside the old one and renamed.
 TEST_F(Pack, BuildDirectoryOnAnotherFileSystem) {
     struct stat shm {}, here {};

@@ -2,13 +2,18 @@
 #include "dostools/common/archive_sources.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <new>
 #include <vector>
 
+#include "dostools/common/codecs.h"
 #include "dostools/common/temp_file.h"
 #include "dostools/common/tool_support.h"
 #include "screenlib/host/io.h"
@@ -56,6 +61,38 @@ bool writeAt(int fd, const void* data, zip_uint64_t len, zip_uint64_t offset) {
             return false;
         }
         done += static_cast<zip_uint64_t>(n);
+    }
+    return true;
+}
+
+// Copies `len` bytes at offset `from` of `in` to the same offset of `out`:
+// inside the kernel where it can (copy_file_range, which also shares blocks
+// on file systems that can), else through a buffer. False with errno set.
+bool copyRange(int in, int out, zip_uint64_t from, zip_uint64_t len) {
+    auto inOff = static_cast<off_t>(from), outOff = static_cast<off_t>(from);
+    while (len > 0) {
+        ssize_t n = ::copy_file_range(in, &inOff, out, &outOff, len, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) break;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;  // the file ended before the range did
+            return false;
+        }
+        len -= static_cast<zip_uint64_t>(n);
+    }
+    std::vector<char> buf(len ? kCopyBlock : 0);
+    while (len > 0) {
+        ssize_t n = ::pread(in, buf.data(), std::min<zip_uint64_t>(len, buf.size()), inOff);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        if (!writeAt(out, buf.data(), static_cast<zip_uint64_t>(n), static_cast<zip_uint64_t>(outOff))) return false;
+        inOff += n;
+        outOff += n;
+        len -= static_cast<zip_uint64_t>(n);
     }
     return true;
 }
@@ -117,26 +154,36 @@ struct ArchiveState {
     bool copyBeside(TempFile& beside) {
         int in = ::openat(buildDirFd, out.name().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (in < 0) return false;
-        bool ok = beside.create(archiveDirFd, archiveDir, 0600);
-        std::vector<char> buf(ok ? kCopyBlock : 0);
-        while (ok) {
-            ssize_t n = ::read(in, buf.data(), buf.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            const std::string_view got(buf.data(), static_cast<std::size_t>(n));
-            if (int e = screenlib::io::writeAll(beside.fd(), got)) {
-                errno = e;
-                ok = false;
-            }
-        }
+        struct stat st;
+        bool ok = ::fstat(in, &st) == 0 && beside.create(archiveDirFd, archiveDir, 0600) &&
+                  copyRange(in, beside.fd(), 0, static_cast<zip_uint64_t>(st.st_size));
         int saved = errno;
         ::close(in);
         if (ok) ok = ::fchmod(beside.fd(), newMode()) == 0 && beside.close(true);
         else errno = saved;
         return ok;
+    }
+
+    // Starts the new archive with the first `front` bytes of the old one,
+    // which libzip keeps unchanged: shared blocks where the file system can
+    // (FICLONE), else a copy inside the kernel. The new file is still a
+    // temporary one, renamed over the old archive only once complete.
+    bool beginWithFront(zip_uint64_t front) {
+        if (readFd < 0 || front > static_cast<zip_uint64_t>(readStat.st_size)) {
+            errno = EINVAL;
+            return false;
+        }
+        if (!out.create(buildDirFd, buildDir, 0600)) return false;
+        bool ok = (::ioctl(out.fd(), FICLONE, readFd) == 0 && ::ftruncate(out.fd(), static_cast<off_t>(front)) == 0) ||
+                  (::ftruncate(out.fd(), 0) == 0 && copyRange(readFd, out.fd(), 0, front));
+        if (!ok) {
+            int saved = errno;
+            out.discard();
+            errno = saved;
+            return false;
+        }
+        writePos = writeEnd = front;
+        return true;
     }
 
     zip_int64_t commit() {
@@ -160,7 +207,8 @@ zip_int64_t archiveCallback(void* userdata, void* data, zip_uint64_t len, zip_so
     auto* s = static_cast<ArchiveState*>(userdata);
     switch (cmd) {
     case ZIP_SOURCE_SUPPORTS:
-        return ZIP_SOURCE_SUPPORTS_WRITABLE | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_ACCEPT_EMPTY);
+        return ZIP_SOURCE_SUPPORTS_WRITABLE | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_ACCEPT_EMPTY) |
+               ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_BEGIN_WRITE_CLONING);
     case ZIP_SOURCE_ACCEPT_EMPTY:
         return 0;  // an empty file is no archive
     case ZIP_SOURCE_STAT:
@@ -185,6 +233,10 @@ zip_int64_t archiveCallback(void* userdata, void* data, zip_uint64_t len, zip_so
     case ZIP_SOURCE_BEGIN_WRITE:
         if (!s->out.create(s->buildDirFd, s->buildDir, 0600)) return fail(s->error, ZIP_ER_TMPOPEN, errno);
         s->writePos = s->writeEnd = 0;
+        return 0;
+    case ZIP_SOURCE_BEGIN_WRITE_CLONING:
+        // On failure libzip writes the whole archive after all.
+        if (!s->beginWithFront(len)) return fail(s->error, ZIP_ER_WRITE, errno);
         return 0;
     case ZIP_SOURCE_WRITE:
         if (!writeAt(s->out.fd(), data, len, s->writePos)) return fail(s->error, ZIP_ER_WRITE, errno);
@@ -225,6 +277,13 @@ struct InputState {
     std::vector<char> buf;
     std::size_t bufPos = 0;
     std::size_t bufLen = 0;
+    // Deflated whole at the open: the deflate data that reads then give.
+    bool whole = false;
+    std::vector<unsigned char> deflated;
+    std::size_t deflatedPos = 0;
+    zip_uint64_t size = 0;  // of the file as read
+    std::uint32_t crc = 0;
+    bool done = false;  // deflated, with size and CRC known
     zip_error_t error;
 
     InputState() { zip_error_init(&error); }
@@ -237,6 +296,33 @@ struct InputState {
         if (events.failed) events.failed(errnum);
         return fail(error, zipCode, errnum);
     }
+
+    // Reads the open file to its end and deflates it; -1 with the error set.
+    zip_int64_t deflateAll() {
+        std::vector<unsigned char> data;
+        try {
+            data.resize(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1);
+        } catch (const std::bad_alloc&) {
+            return fail(error, ZIP_ER_MEMORY, 0);
+        }
+        std::size_t have = 0;
+        for (;;) {
+            if (have == data.size()) data.resize(data.size() * 2);  // the file grew since it was looked at
+            ssize_t n = ::read(fd, data.data() + have, data.size() - have);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return failed(ZIP_ER_READ, errno);
+            }
+            if (n == 0) break;
+            have += static_cast<std::size_t>(n);
+        }
+        size = have;
+        crc = memberCrc(0, data.data(), have);
+        if (!deflateWhole(data.data(), have, deflated)) return fail(error, ZIP_ER_MEMORY, 0);
+        deflatedPos = 0;
+        done = true;
+        return 0;
+    }
 };
 
 zip_int64_t inputCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
@@ -245,8 +331,21 @@ zip_int64_t inputCallback(void* userdata, void* data, zip_uint64_t len, zip_sour
     case ZIP_SOURCE_SUPPORTS:
         return ZIP_SOURCE_SUPPORTS_READABLE | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_SUPPORTS) |
                ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_GET_FILE_ATTRIBUTES);
-    case ZIP_SOURCE_STAT:
-        return statAnswer(s->st, data, len, s->error);
+    case ZIP_SOURCE_STAT: {
+        zip_int64_t r = statAnswer(s->st, data, len, s->error);
+        if (r < 0 || !s->whole) return r;
+        // Deflate data already: libzip copies it as it is.
+        auto* st = static_cast<zip_stat_t*>(data);
+        st->valid |= ZIP_STAT_COMP_METHOD;
+        st->comp_method = ZIP_CM_DEFLATE;
+        if (s->done) {
+            st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
+            st->size = s->size;
+            st->crc = s->crc;
+            st->comp_size = s->deflated.size();
+        }
+        return r;
+    }
     case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
         auto* a = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, len, &s->error);
         if (!a) return -1;
@@ -261,11 +360,18 @@ zip_int64_t inputCallback(void* userdata, void* data, zip_uint64_t len, zip_sour
         if (s->fd >= 0) ::close(s->fd);
         s->fd = ::open(s->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (s->fd < 0) return s->failed(ZIP_ER_OPEN, errno);
+        if (s->events.opened) s->events.opened();
+        if (s->whole) return s->deflateAll();
         s->buf.resize(kReadBlock);
         s->bufPos = s->bufLen = 0;
-        if (s->events.opened) s->events.opened();
         return 0;
     case ZIP_SOURCE_READ: {
+        if (s->whole) {
+            std::size_t take = std::min<zip_uint64_t>(len, s->deflated.size() - s->deflatedPos);
+            std::copy_n(s->deflated.data() + s->deflatedPos, take, static_cast<unsigned char*>(data));
+            s->deflatedPos += take;
+            return static_cast<zip_int64_t>(take);
+        }
         auto* out = static_cast<char*>(data);
         zip_uint64_t done = 0;
         while (done < len) {
@@ -289,6 +395,7 @@ zip_int64_t inputCallback(void* userdata, void* data, zip_uint64_t len, zip_sour
     case ZIP_SOURCE_CLOSE:
         if (s->fd >= 0) ::close(s->fd);
         s->fd = -1;
+        std::vector<unsigned char>().swap(s->deflated);  // one member's data in memory at a time
         return 0;
     case ZIP_SOURCE_ERROR:
         return zip_error_to_data(&s->error, data, len);
@@ -347,6 +454,7 @@ zip_source_t* inputFileSource(const std::string& hostPath, InputEvents events, z
         delete s;
         return nullptr;
     }
+    s->whole = s->st.st_size > 0 && static_cast<std::uint64_t>(s->st.st_size) <= kWholeDeflateLimit;
     zip_source_t* src = zip_source_function_create(inputCallback, s, error);
     if (!src) delete s;
     return src;

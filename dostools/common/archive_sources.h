@@ -24,8 +24,12 @@ struct InputEvents {
     std::function<void(int errnum)> failed;   // opening or reading failed
 };
 
-// A read source for the file `hostPath`, read in large blocks, with its size,
-// modification time and Unix attributes as lstat() gave them when it was made.
+// A read source for the file `hostPath`, with its size, modification time and
+// Unix attributes as lstat() gave them when it was made. A file of at most
+// kWholeDeflateLimit bytes (codecs.h) gives its deflate data, made whole by
+// libdeflate when libzip opens it, for libzip to copy as it is (the member's
+// method must be deflate); a larger or empty one gives its bytes, read in large
+// blocks, for libzip to compress.
 zip_source_t* inputFileSource(const std::string& hostPath, InputEvents events, zip_error_t* error);
 
 }  // namespace dostools
