@@ -266,7 +266,9 @@ TEST_F(Pack, UpdateKeepsTheUnchangedFrontAndAKillLeavesTheOldArchiveWhole) {
             }
             std::set<std::string> left = namesIn(scratch / "arch");
             left.erase("SAVED.ZIP");
-            if (sig == SIGTERM) EXPECT_TRUE(left.empty());
+            if (sig == SIGTERM) {
+                EXPECT_TRUE(left.empty());
+            }
             for (const std::string& name : left) {
                 EXPECT_EQ(name.rfind(".pkzip-", 0), 0u) << name;
                 fsys::remove(scratch / "arch" / name);
