@@ -55,7 +55,7 @@ Step Harvst::compressionOffer() {
     m.lineEnd();
 
     for (;;) {
-        key = m.getKey();
+        const screenlib::Key key = m.getKey();
         if (key == "Y" || key == "y") return Step::Compression;
         if (key == "N" || key == "n") return Step::Extraction;
         m.locate(16, 7);

@@ -30,7 +30,7 @@ void Harvst::errorHandler(int number) {
         m.locate(20, 5);
         m.printLine("under another name. Press Esc or Enter to terminate run.");
         for (;;) {
-            key = m.getKey();
+            const screenlib::Key key = m.getKey();
             if (key == "\x1b" || key == "\r") m.end();
         }
     }
@@ -87,7 +87,7 @@ void Harvst::settingsLoadReport(int number) {
     }
     m.locate(row, 3);
     m.printLine("Hit any key to return to system");
-    key = m.getKey();
+    m.getKey();
     m.end();
 }
 

@@ -65,7 +65,7 @@ Step Harvst::extraction() {
     m.color(s.FGCOLOR);
     m.printLine("End of run. Header data extraction completed.");
     m.printLine("Press any key to continue.");
-    key = m.getKey();
+    m.getKey();
     return Step::Closing;
 }
 
@@ -88,7 +88,7 @@ Step Harvst::closing() {
     m.printLine("processing of OL.BAT file to bring up A4 and the script command.) ");
     m.locate(8, 5);
     m.printLine("Press any key when ready.");
-    key = m.getKey();
+    m.getKey();
     m.end();  // closes the import file
 }
 

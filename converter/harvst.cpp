@@ -80,9 +80,8 @@ void Harvst::installErrorHandler() {
 void Harvst::loadSettingsFirstPass() {
     // The program has no handler of its own yet: a failing load gets the
     // standard report, told where it happened, and ends the run.
-    m.setErrorHandler([this](int number) { settingsLoadReport(number); });
+    screenlib::Machine::HandlerScope scope(m, [this](int number) { settingsLoadReport(number); });
     finder::loadSettings(m, s);
-    m.clearErrorHandler();
 }
 
 Step Harvst::startup() {

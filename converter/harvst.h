@@ -23,9 +23,8 @@ enum class Step {
 // Thrown by any step to leave for a re-entry point.
 using Goto = screenlib::Goto<Step>;
 
-// File numbers of the run. The settings file is number 1 and is closed again
-// before the others are opened.
-inline constexpr int kSettingsFileNumber = 1;
+// File numbers of the run. The settings file (finder::kSettingsFileNumber, 1)
+// is closed again before the others are opened.
 inline constexpr int kImportFileNumber = 2;
 inline constexpr int kBatchFileNumber = 3;
 inline constexpr int kSavedFileNumber = 4;
@@ -38,7 +37,7 @@ public:
     void run();
     // Runs from the given step (tests start in the middle of a run).
     void runFrom(Step first);
-    // Start-up step 6: from here on every failure goes to the error handler.
+    // From here on every failure goes to the error handler.
     void installErrorHandler();
 
     // Program-wide state, open to tests.
@@ -49,7 +48,6 @@ public:
     std::string uniqueName;         // the accepted answer
     std::string newPath;            // WORKDIR \ answer
     std::string extension;          // what follows the name's "."
-    std::string key;                // last key read
     int pageCount = 0;              // records shown on the current extraction screen
 
 private:

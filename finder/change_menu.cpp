@@ -1,5 +1,4 @@
 // The Change menu: colours, the ten path screens and the reader screen.
-#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -90,7 +89,7 @@ void nextPrintZone(screenlib::Machine& m) {
 Step Postrak::changeMenu() {
     menu::draw(m, s, 8, 8, 13, 65, 9, 30, "Change Menu",
                {{11, 12, "Press C ", "to change colors."}, {12, 12, "Press P", " to change paths or file names."}});
-    key = m.getKey();
+    const screenlib::Key key = m.getKey();
     if (key == "\x1b") return Step::Restart;
     if (key == "C" || key == "c") {
         screenlib::CHGCOLOR(m, s.BGCOLOR, s.FGCOLOR, s.HICOLOR, s.ALARMCOLOR);
@@ -117,41 +116,42 @@ Step Postrak::changeMenu() {
         }
         m.locate(screen.promptRow, 10);
         m.color(s.HICOLOR);
-        key = m.input(screen.prompt);
-        if (!key.empty()) s.*screen.field = key;
+        if (const std::string answer = m.input(screen.prompt); !answer.empty()) s.*screen.field = answer;
     }
+    return Step::ReaderChoice;
+}
 
-    // The reader screen: accept, or toggle between the two reader formats.
-    for (;;) {
-        screenlib::BOX(m, 1, 1, 1, 8, 8, 15, 75, s.HICOLOR, s.BGCOLOR, 1);
-        m.locate(10, 10);
-        m.color(s.FGCOLOR);
-        m.print("The indicated off-line reader is ");
-        m.color(s.BGCOLOR, s.HICOLOR);
-        m.printLine(s.READERNAME);
-        m.locate(11, 10);
+// Drawn afresh after every key: A accepts, C or the space bar toggles between
+// the two reader formats, any other key changes nothing.
+Step Postrak::readerChoice() {
+    screenlib::BOX(m, 1, 1, 1, 8, 8, 15, 75, s.HICOLOR, s.BGCOLOR, 1);
+    m.locate(10, 10);
+    m.color(s.FGCOLOR);
+    m.print("The indicated off-line reader is ");
+    m.color(s.BGCOLOR, s.HICOLOR);
+    m.printLine(s.READERNAME);
+    m.locate(11, 10);
+    m.color(s.HICOLOR, s.BGCOLOR);
+    m.print("Press A to accept, or C to toggle for another choice");
+    m.locate(12, 10);
+    const screenlib::Key key = m.getKey();
+    if (key == "A" || key == "a") {
         m.color(s.HICOLOR, s.BGCOLOR);
-        m.print("Press A to accept, or C to toggle for another choice");
-        m.locate(12, 10);
-        key = m.getKey();
-        std::string upper = key;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (upper == "A") break;
-        if (upper == "C" || upper == " ") {
-            if (s.READER == 1) {
-                s.READER = 2;
-                s.READERNAME = kBlueWaveName;
-            } else if (s.READER == 2) {
-                s.READER = 1;
-                s.READERNAME = kOlxName;
-            }
+        m.printNumber(s.READER);
+        nextPrintZone(m);
+        m.printLine(s.READERNAME);
+        return Step::SettingsSave;
+    }
+    if (key == "C" || key == "c" || key == " ") {
+        if (s.READER == 1) {
+            s.READER = 2;
+            s.READERNAME = kBlueWaveName;
+        } else if (s.READER == 2) {
+            s.READER = 1;
+            s.READERNAME = kOlxName;
         }
     }
-    m.color(s.HICOLOR, s.BGCOLOR);
-    m.printNumber(s.READER);
-    nextPrintZone(m);
-    m.printLine(s.READERNAME);
-    return Step::SettingsSave;
+    return Step::ReaderChoice;
 }
 
 }  // namespace finder

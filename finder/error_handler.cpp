@@ -1,17 +1,18 @@
-// The finder's one error handler, its two dialogs, and the end of run.
-#include <utility>
-
+// The finder's error handler, its dialogs, and the end of run.
 #include "finder/postrak.h"
 
 namespace finder {
 
 void Postrak::errorHandler(int number) {
-    const bool inquiryFile = std::exchange(openingInquiryFile, false);
     if (number == screenlib::err::PathFileAccess) return;  // passed over: the step goes on
-    if (inquiryFile && (number == screenlib::err::FileNotFound || number == screenlib::err::PathNotFound))
-        inquiryFileMissing();
     if (number == screenlib::err::FileNotFound) fileNotFoundDialog();
     generalErrorDialog(number);
+}
+
+// While the inquiry file is opened: a missing file gets its own report.
+void Postrak::inquiryFileErrorHandler(int number) {
+    if (number == screenlib::err::FileNotFound || number == screenlib::err::PathNotFound) inquiryFileMissing();
+    errorHandler(number);
 }
 
 void Postrak::fileNotFoundDialog() {
@@ -21,12 +22,12 @@ void Postrak::fileNotFoundDialog() {
     m.color(s.HICOLOR);
     m.printLine("Press X to exit or Y to make another entry");
     m.printLine("Press any other key to continue search on a different disk.");
-    key = m.getKey();
-    m.close(2);
+    const screenlib::Key key = m.getKey();
+    m.close(kExtractedFileNumber);
     if (key == "\x1b") throw Goto{Step::Restart};
     if (key == "X" || key == "x") m.end();
-    if (key == "Y" || key == "y") throw Goto{Step::InquiryDispatch};
-    throw Goto{s.INMODE == 2 ? Step::EntryStep : Step::SearchStart};
+    if (key == "Y" || key == "y") throw Goto{Step::NextInquiry};
+    throw Goto{s.inputMode() == InputMode::InquiryFile ? Step::TakeEntry : Step::SearchMessage};
 }
 
 // The inquiry file is made with the database before the run; without it the
@@ -47,7 +48,7 @@ void Postrak::inquiryFileMissing() {
     m.color(s.HICOLOR);
     m.locate(8, 3);
     m.printLine("Press any key to return to main menu.");
-    key = m.getKey();
+    m.getKey();
     throw Goto{Step::Restart};
 }
 
@@ -58,7 +59,7 @@ void Postrak::generalErrorDialog(int number) {
     m.printNumber(number);
     m.printLine(" was encountered.");
     m.printLine("Press X to exit or any other key to continue.");
-    key = m.getKey();
+    const screenlib::Key key = m.getKey();
     if (key == "X" || key == "x") m.end();
     m.closeAll();
     throw Goto{Step::Restart};

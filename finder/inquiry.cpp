@@ -1,28 +1,26 @@
-// The inquiry sources: keyboard and inquiry file, and the continuation.
+// The inquiry sources, keyboard and inquiry file, and what follows a search.
 #include "finder/postrak.h"
 #include "screenlib/routines/box.h"
 
 namespace finder {
 
 namespace {
-constexpr int kInquiryFile = 2, kScreenOutput = 1;
 constexpr std::size_t kNameWidth = 12;   // columns 1-12: unique file name
 constexpr std::size_t kNumberColumn = 15, kEntryNumberWidth = 5;  // columns 15-19
 }  // namespace
 
 std::string Postrak::inquiryPath() const { return s.DBDATAPATH + "\\" + s.INQFILE; }
 
-Step Postrak::searchRunStart() {
-    if (s.INMODE == kInquiryFile) {
-        openingInquiryFile = true;  // a missing file gets its own report
-        m.open(4, inquiryPath(), screenlib::FileMode::Input);
-        openingInquiryFile = false;
+Step Postrak::openInquirySource() {
+    if (s.inputMode() == InputMode::InquiryFile) {
+        screenlib::Machine::HandlerScope scope(m, [this](int number) { inquiryFileErrorHandler(number); });
+        m.open(kInquiryFileNumber, inquiryPath(), screenlib::FileMode::Input);
     }
-    return Step::InquiryDispatch;
+    return Step::NextInquiry;
 }
 
-Step Postrak::inquiryDispatch() {
-    if (s.INMODE == kInquiryFile) return Step::NextEntry;
+Step Postrak::nextInquiry() {
+    if (s.inputMode() == InputMode::InquiryFile) return Step::NextEntry;
     return keyboardInquiry();
 }
 
@@ -39,13 +37,13 @@ Step Postrak::keyboardInquiry() {
     if (uniqueName.empty()) return Step::Restart;
     m.locate(18, 8);
     requestedNumber = m.input("What is Message Number");
-    return Step::SearchStart;
+    return Step::SearchMessage;
 }
 
 Step Postrak::nextEntry() {
-    if (m.eof(4)) return Step::EndOfRun;
-    currentEntry = m.lineInput(4);
-    return Step::EntryStep;
+    if (m.eof(kInquiryFileNumber)) return Step::EndOfRun;
+    currentEntry = m.lineInput(kInquiryFileNumber);
+    return Step::TakeEntry;
 }
 
 std::optional<InquiryEntry> inquiryEntry(std::string_view line) {
@@ -58,28 +56,28 @@ std::optional<InquiryEntry> inquiryEntry(std::string_view line) {
     return entry;
 }
 
-Step Postrak::entryStep() {
+Step Postrak::takeEntry() {
     auto entry = inquiryEntry(currentEntry);
     if (!entry) return Step::NextEntry;
     uniqueName = entry->uniqueName;
     requestedNumber = entry->requestedNumber;
-    return Step::SearchStart;
+    return Step::SearchMessage;
 }
 
-Step Postrak::continuation() {
-    if (s.INMODE == kInquiryFile) {
-        if (s.OUTMODE == kScreenOutput) {
+Step Postrak::afterSearch() {
+    if (s.inputMode() == InputMode::InquiryFile) {
+        if (s.outputMode() == OutputMode::Screen) {
             m.color(s.HICOLOR);
             m.inkey();  // a key typed ahead is thrown away
-            key = m.getKey();
+            m.getKey();
         }
         return Step::NextEntry;
     }
     m.printLine("");
     m.color(s.HICOLOR);
     m.printLine("Enter Y to find another message on this disk (or directory).");
-    key = m.getKey();
-    if (key == "Y" || key == "y") return Step::InquiryDispatch;
+    const screenlib::Key key = m.getKey();
+    if (key == "Y" || key == "y") return Step::NextInquiry;
     return Step::EndOfRun;
 }
 

@@ -15,6 +15,17 @@ namespace {
 constexpr std::string_view kCredit = "A finder for saved off-line mail messages.     February 20, 1992";
 static_assert(kCredit.size() == 64);
 
+// How rows 13 and 14 name the modes.
+const char* modeWord(InputMode mode) { return mode == InputMode::Keyboard ? "keyboard" : "disk file"; }
+const char* modeWord(OutputMode mode) {
+    switch (mode) {
+    case OutputMode::Screen: return "screen";
+    case OutputMode::Printer: return "printer";
+    case OutputMode::Disk: return "disk file";
+    }
+    return "";
+}
+
 bool settingsReadable() {
     if (!screenlib::dosfs::fileExists(kSettingsFile)) return false;
     return ::access(screenlib::dospath::resolve(kSettingsFile).c_str(), R_OK) == 0;
@@ -27,7 +38,7 @@ std::string currentDirectory() {
 }
 }  // namespace
 
-bool Postrak::loadSettingsOrReport() {
+void Postrak::loadSettingsOrReport() {
     if (!settingsReadable()) {
         // No colour is loaded yet, so this report uses the PC's own light grey on black.
         m.screenPages(0, 0);
@@ -53,7 +64,6 @@ bool Postrak::loadSettingsOrReport() {
         m.end();
     }
     loadSettings(m, s);
-    return true;
 }
 
 Step Postrak::restartPoint() {
@@ -63,7 +73,7 @@ Step Postrak::restartPoint() {
     m.cls();
     screenlib::BOX(m, 1, 1, 0, 2, 2, 24, 77, s.ALARMCOLOR, s.BGCOLOR, 2);
     drawMainMenu();
-    return mainMenuKeyLoop();
+    return readMainMenuKey();
 }
 
 void Postrak::drawMainMenu() {
@@ -96,18 +106,11 @@ void Postrak::drawMainMenu() {
     at(11, 4);
     put(fg, "for storage of message headers for convenience in preparing inquiries.");
 
-    if (s.INMODE == 1)
-        inputWord = "keyboard";
-    else if (s.INMODE == 2)
-        inputWord = "disk file";
+    // A number that is no mode leaves the word of the last menu drawn.
+    if (const auto mode = s.inputMode()) inputWord = modeWord(*mode);
     at(13, 7);
     put(hi, "Input is currently specified to be from " + inputWord);
-    if (s.OUTMODE == 1)
-        outputWord = "screen";
-    else if (s.OUTMODE == 2)
-        outputWord = "printer";
-    else if (s.OUTMODE == 3)
-        outputWord = "disk file";
+    if (const auto mode = s.outputMode()) outputWord = modeWord(*mode);
     at(14, 7);
     put(hi, "Output is currently specified to be on the " + outputWord);
 
@@ -131,14 +134,14 @@ void Postrak::drawMainMenu() {
     }
 }
 
-Step Postrak::mainMenuKeyLoop() {
-    key = m.getKey();
+Step Postrak::readMainMenuKey() {
+    const screenlib::Key key = m.getKey();
     if (key == "I" || key == "i") return Step::InputMenu;
     if (key == "O" || key == "o") return Step::OutputMenu;
     if (key == "D" || key == "d") return Step::DocumentationMenu;
     if (key == "C" || key == "c") return Step::ChangeMenu;
     if (key == "X" || key == "x") m.end();
-    if (key == "G" || key == "g") return Step::SearchRunStart;
+    if (key == "G" || key == "g") return Step::OpenInquirySource;
     m.locate(22, 10);
     m.color(s.ALARMCOLOR);
     m.printLine("Must press I,O,D,C, X or G. Try again.");

@@ -40,17 +40,17 @@ Step Postrak::inputMenu() {
     menu::draw(m, s, 8, 8, 15, 70, 9, 30, "Input Menu",
                {{11, 10, "Press K ", "For input on keyboard."},
                 {13, 10, "Press F ", "For input of desired messages as a disk file."}});
-    key = m.getKey();
+    const screenlib::Key key = m.getKey();
     if (key == "\x1b") return Step::Restart;
     if (key == "K" || key == "k") {
-        s.INMODE = 1;
+        s.setInputMode(InputMode::Keyboard);
         return Step::SettingsSave;
     }
     if (key != "F" && key != "f") {
         refuse(m, s, 14, 10, "Must press  K or F.  Try again.");
         return Step::InputMenu;
     }
-    s.INMODE = 2;
+    s.setInputMode(InputMode::InquiryFile);
 
     // The inquiry-file warning, over the bottom of the Input menu.
     screenlib::BOX(m, 1, 1, 1, 15, 13, 23, 73, s.ALARMCOLOR, s.BGCOLOR, 1);
@@ -65,9 +65,8 @@ Step Postrak::inputMenu() {
     put(m, 20, 16, s.FGCOLOR, "for further instructions.");
     put(m, 21, 16, s.HICOLOR, "Press X to exit (to build inquiry file.) or any");
     put(m, 22, 16, s.HICOLOR, "other key to return to main menu.");
-    key = m.getKey();
     // X leaves without saving: the input source stored before stays.
-    if (key == "X" || key == "x") return Step::EndOfRun;
+    if (const screenlib::Key answer = m.getKey(); answer == "X" || answer == "x") return Step::EndOfRun;
     return Step::SettingsSave;
 }
 
@@ -76,24 +75,24 @@ Step Postrak::outputMenu() {
                {{10, 15, "Press S ", "For output on screen."},
                 {11, 15, "Press P", " For output on the printer."},
                 {12, 15, "Press D", " For output on disk."}});
-    key = m.getKey();
+    const screenlib::Key key = m.getKey();
     if (key == "\x1b") return Step::Restart;
     if (key == "S" || key == "s") {
-        s.OUTMODE = 1;
+        s.setOutputMode(OutputMode::Screen);
         return Step::SettingsSave;
     }
     if (key == "P" || key == "p") {
-        s.OUTMODE = 2;
+        s.setOutputMode(OutputMode::Printer);
         return Step::SettingsSave;
     }
     if (key != "D" && key != "d") {
         refuse(m, s, 20, 7, "Must press S, P or D. Try again:");
         return Step::OutputMenu;
     }
-    s.OUTMODE = 3;
+    s.setOutputMode(OutputMode::Disk);
 
     // The disk-output questions. Every visit starts from the default name.
-    OUTPATH = s.WORKDIR + "\\outfile.txt";
+    outputPath = defaultOutputPath(s);
     put(m, 14, 10, s.FGCOLOR, "Name and path for output file must be specified.");
     put(m, 15, 10, s.FGCOLOR, "(Default is OUTFILE.TXT in the " + s.WORKDIR + " directory)");
     put(m, 16, 10, s.FGCOLOR, "Type new path or press Enter to use default.");
@@ -102,17 +101,16 @@ Step Postrak::outputMenu() {
     const std::string answer = m.input("What is your choice");
     m.color(s.FGCOLOR);
     // The answer is always taken below the work directory.
-    if (!answer.empty()) OUTPATH = s.WORKDIR + "\\" + answer;
-    put(m, 18, 21, s.FGCOLOR, "Old " + OUTPATH + " will be ");
+    if (!answer.empty()) outputPath = s.WORKDIR + "\\" + answer;
+    put(m, 18, 21, s.FGCOLOR, "Old " + outputPath + " will be ");
     put(m, 19, 21, s.FGCOLOR, "deleted. Press y if OK.");
     put(m, 20, 21, s.FGCOLOR, "Otherwise press any other key to append");
-    put(m, 21, 21, s.FGCOLOR, "output to existing " + OUTPATH);
+    put(m, 21, 21, s.FGCOLOR, "output to existing " + outputPath);
     m.lineEnd();  // a report of a file that cannot be made starts on the next row
-    key = m.getKey();
-    if (key == "y" || key == "Y") {
+    if (const screenlib::Key answer = m.getKey(); answer == "y" || answer == "Y") {
         // Creates the file, or empties the one that is there.
-        m.open(3, OUTPATH, screenlib::FileMode::Output);
-        m.close(3);
+        m.open(kOutputFileNumber, outputPath, screenlib::FileMode::Output);
+        m.close(kOutputFileNumber);
     }
     return Step::SettingsSave;
 }
@@ -121,7 +119,7 @@ Step Postrak::documentationMenu() {
     menu::draw(m, s, 7, 8, 13, 70, 8, 27, "Documentation Menu",
                {{10, 15, "Press S", " if you want documentation on screen."},
                 {11, 15, "Press P", " if you want documentation on printer."}});
-    key = m.getKey();
+    const screenlib::Key key = m.getKey();
     if (key == "\x1b") return Step::Restart;
     std::string device;
     if (key == "S" || key == "s")
@@ -144,7 +142,7 @@ Step Postrak::documentationMenu() {
         put(m, 18, 9, s.HICOLOR, installedDocumentPath());
         put(m, 19, 9, s.FGCOLOR, "Copy it into the work directory of the settings.");
         put(m, 21, 9, s.HICOLOR, "Press any key to return to main menu.");
-        key = m.getKey();
+        m.getKey();
         return Step::Restart;
     }
     float startRow = 1, column = 1;

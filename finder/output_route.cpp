@@ -4,55 +4,57 @@
 namespace finder {
 
 namespace {
-constexpr int kScreen = 1, kPrinter = 2, kDisk = 3;
 constexpr int kPageLines = 20;  // route lines per screen page
 }  // namespace
 
 std::string Postrak::diskOutputPath() const {
-    // OUTPATH is set by the Output menu only; with the disk route taken from
-    // the settings file it is still empty, and the menu's default applies.
-    return OUTPATH.empty() ? s.WORKDIR + "\\outfile.txt" : OUTPATH;
+    // Set by the Output menu only; with the disk route taken from the
+    // settings file it is still empty, and the menu's default applies.
+    return outputPath.empty() ? defaultOutputPath(s) : outputPath;
 }
 
 void Postrak::routeStart(const std::string& first) {
-    if (s.OUTMODE == kScreen) {
+    const auto mode = s.outputMode();
+    if (mode == OutputMode::Screen) {
         m.cls();
         m.color(s.FGCOLOR);
         lineCount = 1;
         m.printLine(first);
-    } else if (s.OUTMODE == kPrinter) {
+    } else if (mode == OutputMode::Printer) {
         m.lprint(first);
-    } else if (s.OUTMODE == kDisk) {
-        m.open(3, diskOutputPath(), screenlib::FileMode::Append);
-        m.writeLine(3, first);
+    } else if (mode == OutputMode::Disk) {
+        m.open(kOutputFileNumber, diskOutputPath(), screenlib::FileMode::Append);
+        m.writeLine(kOutputFileNumber, first);
     }
 }
 
 void Postrak::routeLine(const std::string& text) {
-    if (s.OUTMODE == kScreen) {
+    const auto mode = s.outputMode();
+    if (mode == OutputMode::Screen) {
         m.printLine(text);
         ++lineCount;
         if (lineCount == kPageLines + 1) pagePause();
-    } else if (s.OUTMODE == kPrinter) {
+    } else if (mode == OutputMode::Printer) {
         m.lprint(text);
-    } else if (s.OUTMODE == kDisk) {
-        m.writeLine(3, text);
+    } else if (mode == OutputMode::Disk) {
+        m.writeLine(kOutputFileNumber, text);
     }
 }
 
 void Postrak::routeEnd(const std::string& text) {
-    if (s.OUTMODE == kScreen) {
+    const auto mode = s.outputMode();
+    if (mode == OutputMode::Screen) {
         m.printLine(text);
         m.color(s.HICOLOR);
         m.printLine("");
         m.printLine("");
         m.printLine("Press any key to continue.");
         m.inkey();
-    } else if (s.OUTMODE == kPrinter) {
+    } else if (mode == OutputMode::Printer) {
         m.lprint(text);
         m.printerEndJob();  // one print job per message
-    } else if (s.OUTMODE == kDisk) {
-        m.writeLine(3, text);
+    } else if (mode == OutputMode::Disk) {
+        m.writeLine(kOutputFileNumber, text);
     }
 }
 
@@ -63,8 +65,7 @@ void Postrak::pagePause() {
     m.print("Press any key to continue");
     m.pause(0);
     m.color(s.FGCOLOR);
-    key = m.getKey();
-    if (key == "\x1b") m.end();  // the temporary directory and file stay behind
+    if (m.getKey() == "\x1b") m.end();  // the temporary directory and file stay behind
     lineCount = 1;
     m.cls();
 }

@@ -19,12 +19,13 @@ Step Postrak::dispatch(Step step) {
     case Step::OutputMenu: return outputMenu();
     case Step::DocumentationMenu: return documentationMenu();
     case Step::ChangeMenu: return changeMenu();
-    case Step::SearchRunStart: return searchRunStart();
-    case Step::InquiryDispatch: return inquiryDispatch();
+    case Step::ReaderChoice: return readerChoice();
+    case Step::OpenInquirySource: return openInquirySource();
+    case Step::NextInquiry: return nextInquiry();
     case Step::NextEntry: return nextEntry();
-    case Step::EntryStep: return entryStep();
-    case Step::SearchStart: return searchStart();
-    case Step::Continuation: return continuation();
+    case Step::TakeEntry: return takeEntry();
+    case Step::SearchMessage: return searchMessage();
+    case Step::AfterSearch: return afterSearch();
     case Step::EndOfRun: return endOfRun();
     }
     return Step::Restart;

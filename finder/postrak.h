@@ -14,20 +14,28 @@ namespace finder {
 // The fixed places that a finished action or an error goes to. Each step runs
 // and names the next one, so restarts never deepen the stack.
 enum class Step {
-    Restart,          // install the handler, load settings, draw the main menu, read keys
-    SettingsSave,     // write the settings file, then Restart
+    Restart,            // install the handler, load settings, draw the main menu, read a key
+    SettingsSave,       // write the settings file, then Restart
     InputMenu,
     OutputMenu,
     DocumentationMenu,
-    ChangeMenu,
-    SearchRunStart,   // G in the main menu
-    InquiryDispatch,  // keyboard inquiry or next inquiry-file entry
-    NextEntry,        // read the next line of the inquiry file
-    EntryStep,        // take the inquiry from the current entry
-    SearchStart,      // unpack, scan, copy, clean up
-    Continuation,     // after the clean-up of every search
-    EndOfRun,         // "End of run." and the end of the program
+    ChangeMenu,         // colours, or the ten path screens
+    ReaderChoice,       // the Change menu's last screen: accept or toggle the reader
+    OpenInquirySource,  // G in the main menu: open the inquiry file when input is from it
+    NextInquiry,        // keyboard inquiry or next inquiry-file entry
+    NextEntry,          // read the next line of the inquiry file
+    TakeEntry,          // take the inquiry from the current entry
+    SearchMessage,      // unpack, scan, copy, clean up
+    AfterSearch,        // ask for another search, or go on with the inquiry file
+    EndOfRun,           // "End of run." and the end of the program
 };
+
+// File numbers of a search run. The settings file, also file 1, is closed at
+// every restart, before the unzip batch takes the number.
+inline constexpr int kBatchFileNumber = 1;
+inline constexpr int kExtractedFileNumber = 2;
+inline constexpr int kOutputFileNumber = 3;
+inline constexpr int kInquiryFileNumber = 4;
 
 // What one line of the inquiry file asks for: the unique file name (columns
 // 1-12) and the requested number (columns 15-19, empty when the line is
@@ -52,8 +60,7 @@ public:
     // Program-wide state, open to tests.
     Settings s;
     std::string inputWord, outputWord;  // shown on rows 13 and 14; kept across restarts
-    std::string key;                    // last key read / typed answer of a path screen
-    std::string OUTPATH;                // the disk output file, for this run only
+    std::string outputPath;             // the disk output file named in the Output menu, for this run only
     std::string uniqueName;             // the inquiry: unique file name
     std::string requestedNumber;        // the inquiry: requested number
     std::string currentEntry;           // last line read from the inquiry file
@@ -62,12 +69,11 @@ public:
 private:
     Step dispatch(Step step);
 
-    // Part: start-up and main menu (main_menu.cpp).
+    // The restart point, the main menu and the settings save (main_menu.cpp).
     Step restartPoint();
-    Step mainMenuKeyLoop();
+    void loadSettingsOrReport();
     void drawMainMenu();
-    bool loadSettingsOrReport();
-    // Part: settings save (main_menu.cpp).
+    Step readMainMenuKey();
     Step settingsSave();
 
     // Input, Output and Documentation menus (menus.cpp); Change menu (change_menu.cpp).
@@ -75,31 +81,30 @@ private:
     Step outputMenu();
     Step documentationMenu();
     Step changeMenu();
+    Step readerChoice();
 
     // Inquiry sources (inquiry.cpp).
-    Step searchRunStart();
-    Step inquiryDispatch();
+    Step openInquirySource();
+    Step nextInquiry();
+    Step keyboardInquiry();
     Step nextEntry();
-    Step entryStep();
-    Step continuation();
+    Step takeEntry();
+    Step afterSearch();
+    std::string inquiryPath() const;
 
     // The search and the output routes (search_step.cpp, output_route.cpp).
-    Step searchStart();
+    Step searchMessage();
     Step cleanUp(const std::string& extractedPath);
     std::string diskOutputPath() const;
     void routeStart(const std::string& first);
     void routeLine(const std::string& text);
     void routeEnd(const std::string& text);
     void pagePause();
-    // The keyboard inquiry, and the inquiry file's path and its missing-file
-    // report (inquiry.cpp, error_handler.cpp).
-    Step keyboardInquiry();
-    std::string inquiryPath() const;
-    bool openingInquiryFile = false;  // set while file 4 is being opened
-    [[noreturn]] void inquiryFileMissing();
 
-    // Error handler and end of run (error_handler.cpp).
+    // The error handlers, their dialogs and the end of run (error_handler.cpp).
     void errorHandler(int number);
+    void inquiryFileErrorHandler(int number);
+    [[noreturn]] void inquiryFileMissing();
     [[noreturn]] void fileNotFoundDialog();
     [[noreturn]] void generalErrorDialog(int number);
     Step endOfRun();

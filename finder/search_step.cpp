@@ -36,7 +36,7 @@ bool plainName(std::string_view name) {
 
 }  // namespace
 
-Step Postrak::searchStart() {
+Step Postrak::searchMessage() {
     m.mkdir(kTempDir);  // an existing directory (error 75) is passed over
     const std::string extractedPath = std::string(kTempDir) + "\\" + uniqueName;
     const std::string wanted = wantedNumber(requestedNumber);
@@ -54,10 +54,10 @@ Step Postrak::searchStart() {
     }
     const std::string unzipLine =
         s.PACKERPATH + "\\pkunzip " + s.ZIPPATH + s.ZIPNAME + " " + kTempDir + "\\  " + uniqueName + " -o ";
-    m.runBatch(1, s.WORKDIR + "\\zipq", {unzipLine});
+    m.runBatch(kBatchFileNumber, s.WORKDIR + "\\zipq", {unzipLine});
 
-    m.open(2, extractedPath, screenlib::FileMode::Input);  // missing: the file-not-found dialog
-    MachineFileSource in(m, 2);
+    m.open(kExtractedFileNumber, extractedPath, screenlib::FileMode::Input);  // missing: the file-not-found dialog
+    MachineFileSource in(m, kExtractedFileNumber);
     RouteSink out;
     out.onStart = [&] { routeStart(extractedPath); };
     out.onLine = [&](const std::string& text) { routeLine(text); };
@@ -72,12 +72,12 @@ Step Postrak::searchStart() {
 }
 
 Step Postrak::cleanUp(const std::string& extractedPath) {
-    m.close(1);
-    m.close(2);
-    m.close(3);
+    m.close(kBatchFileNumber);
+    m.close(kExtractedFileNumber);
+    m.close(kOutputFileNumber);
     if (plainName(uniqueName)) m.kill(extractedPath);
     m.rmdir(kTempDir);  // not empty (error 75): passed over, the directory stays
-    return Step::Continuation;
+    return Step::AfterSearch;
 }
 
 }  // namespace finder

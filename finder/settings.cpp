@@ -17,7 +17,7 @@ namespace {
 std::int16_t toInteger(SettingsItems& in, double v) {
     double r = std::nearbyint(v);
     if (!(r >= -32768 && r <= 32767)) {  // NaN too
-        in.raise(6);  // Overflow
+        in.raise(screenlib::err::Overflow);
         return 0;
     }
     return static_cast<std::int16_t>(r);
@@ -45,8 +45,8 @@ constexpr StringItem kStringItems[] = {
 class MachineItems : public SettingsItems {
 public:
     explicit MachineItems(screenlib::Machine& m) : m_(m) {}
-    double number() override { return m_.readNumber(1); }
-    std::string text() override { return m_.readString(1); }
+    double number() override { return m_.readNumber(kSettingsFileNumber); }
+    std::string text() override { return m_.readString(kSettingsFileNumber); }
     void raise(int number) override { m_.raise(number); }
 
 private:
@@ -56,9 +56,9 @@ private:
 // The items straight from the file layer: every failure is thrown.
 class FileItems : public SettingsItems {
 public:
-    FileItems() { files_.open(1, kSettingsFile, screenlib::FileMode::Input); }
-    double number() override { return files_.readItemNumber(1); }
-    std::string text() override { return files_.readItemString(1); }
+    FileItems() { files_.open(kSettingsFileNumber, kSettingsFile, screenlib::FileMode::Input); }
+    double number() override { return files_.readItemNumber(kSettingsFileNumber); }
+    std::string text() override { return files_.readItemString(kSettingsFileNumber); }
     void raise(int number) override { throw screenlib::HostError{number}; }
 
 private:
@@ -77,6 +77,20 @@ std::vector<std::string> lines(const Settings& s) {
 }
 
 }  // namespace
+
+std::optional<InputMode> Settings::inputMode() const {
+    for (InputMode mode : {InputMode::Keyboard, InputMode::InquiryFile})
+        if (INMODE == static_cast<float>(mode)) return mode;
+    return std::nullopt;
+}
+
+std::optional<OutputMode> Settings::outputMode() const {
+    for (OutputMode mode : {OutputMode::Screen, OutputMode::Printer, OutputMode::Disk})
+        if (OUTMODE == static_cast<float>(mode)) return mode;
+    return std::nullopt;
+}
+
+std::string defaultOutputPath(const Settings& s) { return s.WORKDIR + "\\outfile.txt"; }
 
 std::string settingsNumber(double v) {
     std::string t = screenlib::Screen::formatNumber(v);
@@ -111,7 +125,7 @@ void readSettings(SettingsItems& in, Settings& s) {
 }
 
 void loadSettings(screenlib::Machine& m, Settings& s) {
-    m.open(1, kSettingsFile, screenlib::FileMode::Input);
+    m.open(kSettingsFileNumber, kSettingsFile, screenlib::FileMode::Input);
     MachineItems items(m);
     readSettings(items, s);
 }
@@ -134,9 +148,9 @@ std::string refusedItemLine(const Settings& s) {
 }
 
 void saveSettings(screenlib::Machine& m, const Settings& s) {
-    m.open(1, kSettingsFile, screenlib::FileMode::OutputAtomic);
-    for (const auto& line : lines(s)) m.writeLine(1, line);
-    m.close(1);
+    m.open(kSettingsFileNumber, kSettingsFile, screenlib::FileMode::OutputAtomic);
+    for (const auto& line : lines(s)) m.writeLine(kSettingsFileNumber, line);
+    m.close(kSettingsFileNumber);
 }
 
 std::string settingsText(const Settings& s) {

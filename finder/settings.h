@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,10 @@ class Machine;
 }
 
 namespace finder {
+
+// Where the inquiries come from (INMODE) and where a found message goes (OUTMODE).
+enum class InputMode { Keyboard = 1, InquiryFile = 2 };
+enum class OutputMode { Screen = 1, Printer = 2, Disk = 3 };
 
 // The twenty settings, in the order of the file.
 struct Settings {
@@ -20,9 +25,20 @@ struct Settings {
     std::string READERPATH, DBPROGPATH, DBDATAPATH, HEADERNAME;
 
     bool operator==(const Settings&) const = default;
+
+    // The mode that INMODE or OUTMODE holds; none for a number that is no mode.
+    std::optional<InputMode> inputMode() const;
+    std::optional<OutputMode> outputMode() const;
+    void setInputMode(InputMode mode) { INMODE = static_cast<float>(mode); }
+    void setOutputMode(OutputMode mode) { OUTMODE = static_cast<float>(mode); }
 };
 
 inline constexpr const char* kSettingsFile = "postrak.set";
+// Both programs read and write the settings file as file 1.
+inline constexpr int kSettingsFileNumber = 1;
+
+// The disk output file when none was named: OUTFILE.TXT in the work directory.
+std::string defaultOutputPath(const Settings& s);
 
 // Where the settings load takes the items of the file from, one after another,
 // and where it raises an error number: the machine's file and error handler in

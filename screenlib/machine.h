@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "screenlib/backend.h"
@@ -32,7 +33,19 @@ public:
 
     // --- errors ---
     void setErrorHandler(ErrorHandler handler) { handler_ = std::move(handler); }
-    void clearErrorHandler() { handler_ = nullptr; }
+    // Installs `handler` for the life of the scope and the one before it again
+    // at the scope's end, however the scope is left: one call handled apart.
+    class HandlerScope {
+    public:
+        HandlerScope(Machine& m, ErrorHandler handler) : m_(m), previous_(std::exchange(m.handler_, std::move(handler))) {}
+        ~HandlerScope() { m_.handler_ = std::move(previous_); }
+        HandlerScope(const HandlerScope&) = delete;
+        HandlerScope& operator=(const HandlerScope&) = delete;
+
+    private:
+        Machine& m_;
+        ErrorHandler previous_;
+    };
     // Raises a numbered error through the installed handler. Returns only when
     // the handler passed it over. Without a handler, or for an error raised
     // while the handler runs: the standard report, one key, end.

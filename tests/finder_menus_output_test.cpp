@@ -52,7 +52,7 @@ TEST_F(OutputMenuTest, SAndPStoreTheOutputDevice) {
         keys.type(c.keys);
         ASSERT_FALSE(run());
         EXPECT_EQ(stored(), settingsText(withOutmode(c.after))) << c.keys;
-        EXPECT_EQ(p.OUTPATH, "");
+        EXPECT_EQ(p.outputPath, "");
     }
 }
 
@@ -70,7 +70,7 @@ TEST_F(OutputMenuTest, DiskQuestionsWithTheDefaultName) {
     expectText(s, 19, 21, "deleted. Press y if OK.", fg);
     expectText(s, 20, 21, "Otherwise press any other key to append", fg);
     expectText(s, 21, 21, "output to existing " + defaultPath(), fg);
-    EXPECT_EQ(p.OUTPATH, defaultPath());
+    EXPECT_EQ(p.outputPath, defaultPath());
 }
 
 TEST_F(OutputMenuTest, YEmptiesTheOutputFileAndAnyOtherKeyKeepsIt) {
@@ -83,8 +83,8 @@ TEST_F(OutputMenuTest, YEmptiesTheOutputFileAndAnyOtherKeyKeepsIt) {
         keys.type("OD").enter().key(c.key);
         ASSERT_FALSE(run()) << c.key;
         EXPECT_EQ(readFile(outfile()), c.emptied ? "" : "earlier output\r\n") << c.key;
-        EXPECT_EQ(stored(), settingsText(withOutmode(3))) << "OUTMODE stored, OUTPATH not";
-        EXPECT_EQ(p.OUTPATH, defaultPath());
+        EXPECT_EQ(stored(), settingsText(withOutmode(3))) << "OUTMODE stored, the output path not";
+        EXPECT_EQ(p.outputPath, defaultPath());
     }
     std::filesystem::remove(outfile());
     keys.type("oD").enter().type("y");
@@ -98,16 +98,16 @@ TEST_F(OutputMenuTest, ATypedNameLiesInTheWorkDirectoryAndEveryVisitStartsFromTh
     keys.type("OD  sub\\mine.txt  \ry");
     ASSERT_FALSE(run());
     const std::string typed = settings.WORKDIR + "\\sub\\mine.txt";
-    EXPECT_EQ(p.OUTPATH, typed);
+    EXPECT_EQ(p.outputPath, typed);
     EXPECT_TRUE(std::filesystem::exists(scratch / "work" / "sub" / "mine.txt"));
     expectText(frameWith("deleted. Press y"), 18, 21, "Old " + typed, settings.FGCOLOR);
-    // OUTPATH lives through restarts, but the next D offers the default again.
+    // The output path lives through restarts, but the next D offers the default again.
     keys.type("q").elapse(3);
     ASSERT_FALSE(run());
-    EXPECT_EQ(p.OUTPATH, typed);
+    EXPECT_EQ(p.outputPath, typed);
     keys.type("OD");
     ASSERT_FALSE(run());
-    EXPECT_EQ(p.OUTPATH, defaultPath());
+    EXPECT_EQ(p.outputPath, defaultPath());
     EXPECT_EQ(text(shown(), 17, 10, 31), "What is your choice?           ") << "nothing offered";
 }
 
@@ -118,7 +118,7 @@ TEST_F(OutputMenuTest, AnOutputFileThatCannotBeMadeIsReportedAndTheStoredModeSta
     EXPECT_TRUE(sameMainMenu(shown(), frame(0))) << "any key but X restarts";
     EXPECT_EQ(stored(), settingsText(settings));
     EXPECT_EQ(p.s.OUTMODE, 1) << "reloaded as stored";
-    EXPECT_EQ(p.OUTPATH, settings.WORKDIR + "\\nodir\\x.txt") << "the new name stays";
+    EXPECT_EQ(p.outputPath, settings.WORKDIR + "\\nodir\\x.txt") << "the new name stays";
 }
 
 TEST_F(OutputMenuTest, RefusedKeyShowsTheMessageLeftOfTheFrameThenTheMenuAgain) {
