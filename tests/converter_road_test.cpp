@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "converter_fixture.h"
+#include "support/process.h"
 
 using convtest::dosLines;
 using convtest::HarvstTest;
@@ -64,9 +65,9 @@ TEST_F(RoadTest, SavedMessagesAreFiledPackedAndTheirHeadersImported) {
     EXPECT_EQ(readFile(scratch / "work" / "921015.LNH"), kSaved);
     const auto archive = scratch / "archive" / "MSGS.ZIP";
     ASSERT_TRUE(std::filesystem::exists(archive));
-    const std::string listing = (scratch / "unzip.txt").string();
-    EXPECT_EQ(std::system(("unzip -t '" + archive.string() + "' > '" + listing + "' 2>&1").c_str()), 0);
-    EXPECT_NE(readFile(listing).find("921015.LNH"), std::string::npos) << readFile(listing);
+    const auto listing = testsupport::run({"unzip", "-t", archive.string()}, testsupport::RunOptions().mergeErr());
+    EXPECT_EQ(listing.status, 0);
+    EXPECT_NE(listing.out.find("921015.LNH"), std::string::npos) << listing.out;
 
     const std::string records = importFile();
     ASSERT_EQ(records.size(), 2u * 166);

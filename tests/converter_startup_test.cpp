@@ -1,12 +1,13 @@
 // The converter's start-up: the start screen, the name question and its rules, the restart.
 #include <filesystem>
-#include <cstdlib>
 #include <functional>
 #include <map>
 
 #include "converter_fixture.h"
+#include "support/process.h"
 
 using convtest::HarvstTest;
+using testsupport::RunOptions;
 using testsupport::ScopedEnv;
 using converter::Step;
 using testsupport::readFile;
@@ -364,9 +365,10 @@ protected:
     void makeArchive() {
         const std::string archive = (scratch / "archive" / "MSGS.ZIP").string();
         const std::string packed = (scratch / "packed").string();
-        const std::string pkzip = (testsupport::toolsDir() / "pkzip").string();
-        ASSERT_EQ(std::system(("cd '" + packed + "' && '" + pkzip + "' '" + archive + "' 921102.CDR >/dev/null").c_str()), 0);
-        ASSERT_EQ(std::system(("cd '" + packed + "' && zip -q '" + archive + "' old/0311.ABC").c_str()), 0);
+        const auto packer = testsupport::runTool("pkzip", {archive, "921102.CDR"}, RunOptions().cwd(packed));
+        ASSERT_EQ(packer.status, 0) << packer.out << packer.err;
+        const auto zip = testsupport::run({"zip", "-q", archive, "old/0311.ABC"}, RunOptions().cwd(packed));
+        ASSERT_EQ(zip.status, 0) << zip.err;
     }
     ScopedEnv comspec{"COMSPEC", (testsupport::toolsDir() / "batchsh").string()};
     ScopedEnv drive{"DOS_DRIVE_C", scratch.path().string()};

@@ -1,130 +1,25 @@
-// Helpers of the archiver tests: running a tool without a shell, hand-made ZIP files.
+// Helpers of the archiver tests: file trees, times, hand-made ZIP files.
 #pragma once
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/process.h"
 #include "support/test_support.h"
-
-extern char** environ;
 
 namespace archivetest {
 
 namespace fsys = std::filesystem;
-
-struct Outcome {
-    int status = -1;  // exit status; -1 when the tool did not exit normally
-    std::string out;
-    std::string err;
-};
-
-// How a tool is run: RunOptions().input("y\n").env("DOS_DRIVE_A", dir).
-struct RunOptions {
-    std::optional<std::string> stdinText;       // none: an empty, closed input
-    std::map<std::string, std::string> envVars;  // set, or removed when the value is ""
-    rlim_t sizeLimit = RLIM_INFINITY;            // makes writes fail as on a full disk
-
-    RunOptions& input(std::optional<std::string> text) {
-        stdinText = std::move(text);
-        return *this;
-    }
-    RunOptions& env(const std::string& key, const std::string& value) {
-        envVars[key] = value;
-        return *this;
-    }
-    RunOptions& fileSizeLimit(rlim_t bytes) {
-        sizeLimit = bytes;
-        return *this;
-    }
-};
-
-// Runs `argv` (argv[0] looked up in PATH when it holds no slash) with fork and
-// exec, feeding `input` and collecting standard output and error apart.
-inline Outcome runProgram(const std::vector<std::string>& argv, const RunOptions& opt = RunOptions()) {
-    std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) {
-        std::string kv = *e;
-        std::string key = kv.substr(0, kv.find('='));
-        if (!opt.envVars.count(key)) envText.push_back(kv);
-    }
-    for (const auto& [k, v] : opt.envVars)
-        if (!v.empty()) envText.push_back(k + "=" + v);
-    std::vector<char*> envp, args;
-    for (auto& s : envText) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argCopy = argv;
-    for (auto& a : argCopy) args.push_back(a.data());
-    args.push_back(nullptr);
-
-    int in[2], out[2], err[2];
-    if (::pipe(in) || ::pipe(out) || ::pipe(err)) return {};
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
-        ::dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-        if (opt.sizeLimit != RLIM_INFINITY) {
-            struct rlimit rl {opt.sizeLimit, opt.sizeLimit};
-            ::setrlimit(RLIMIT_FSIZE, &rl);
-            ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-        }
-        ::execvpe(args[0], args.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    ::signal(SIGPIPE, SIG_IGN);  // a tool that reads no input may be gone already
-    if (opt.stdinText && !opt.stdinText->empty()) {
-        ssize_t ignored = ::write(in[1], opt.stdinText->data(), opt.stdinText->size());
-        (void)ignored;
-    }
-    ::close(in[1]);
-    Outcome r;
-    struct pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* sinks[2] = {&r.out, &r.err};
-    int open = 2;
-    while (open > 0 && ::poll(fds, 2, 30000) > 0) {
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char buf[8192];
-            ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-            if (n > 0) {
-                sinks[i]->append(buf, static_cast<std::size_t>(n));
-            } else {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    for (auto& f : fds)
-        if (f.fd >= 0) ::close(f.fd);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-// Runs one of the built archivers.
-inline Outcome tool(const std::string& name, std::vector<std::string> args, const RunOptions& opt = RunOptions()) {
-    args.insert(args.begin(), (testsupport::toolsDir() / name).string());
-    return runProgram(args, opt);
-}
+using testsupport::RunOptions;
+using testsupport::RunResult;
+using testsupport::run;
+using testsupport::runTool;
 
 // Every path below `dir`, relative to it (symlinks listed, not followed).
 inline std::set<std::string> treeOf(const fsys::path& dir) {

@@ -29,7 +29,7 @@ protected:
         source(files);
         std::vector<std::string> args = {"zip", "-q", "-j", (scratch / archive).string()};
         for (const auto& f : files) args.push_back((scratch / "src" / f.first).string());
-        Outcome r = runProgram(args);
+        RunResult r = run(args);
         EXPECT_EQ(r.status, 0) << r.err;
         return scratch / archive;
     }
@@ -49,7 +49,7 @@ std::string allBytes() {
 TEST_F(Unpack, FinderLineUnpacksOnlyTheNamedMemberByteForByte) {
     fsys::create_directories(scratch / "floppy");
     zipOf("floppy/msgs.zip", {{"921015.LNH", allBytes()}, {"921016.lnh", "other\r\n"}, {"readme.TXT", "r"}});
-    Outcome r = tool("pkunzip", {"A:MSGS.ZIP", "ptrktemp\\", "921015.lnh   ", "-o"},
+    RunResult r = runTool("pkunzip", {"A:MSGS.ZIP", "ptrktemp\\", "921015.lnh   ", "-o"},
                  RunOptions().env("DOS_DRIVE_A", (scratch / "floppy").string()));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(namesIn(out), std::set<std::string>{"921015.LNH"});
@@ -61,15 +61,15 @@ TEST_F(Unpack, StoredDirectoriesAreDroppedAndWildcardsSelect) {
     source({{"sub/deep.txt", "deep"}, {"top.txt", "top"}, {"sub/other.dat", "o"}});
     setMtime(scratch / "src" / "sub" / "deep.txt", 1600000003);  // an odd second, which a DOS time cannot hold
     // With directory entries src/ and src/sub/ and the members under them.
-    ASSERT_EQ(runProgram({"zip", "-q", "-r", "tree.zip", "src"}).status, 0);
+    ASSERT_EQ(run({"zip", "-q", "-r", "tree.zip", "src"}).status, 0);
 
-    Outcome all = tool("pkunzip", {"tree.zip", "all/"});
+    RunResult all = runTool("pkunzip", {"tree.zip", "all/"});
     EXPECT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(treeOf(scratch / "all"), (std::set<std::string>{"deep.txt", "top.txt", "other.dat"}));
     EXPECT_EQ(readFile(scratch / "all" / "deep.txt"), "deep");
     EXPECT_EQ(mtimeOf(scratch / "all" / "deep.txt"), 1600000003);
 
-    Outcome some = tool("pkunzip", {"-O", "tree.zip", "D*.TXT", "picked/"});
+    RunResult some = runTool("pkunzip", {"-O", "tree.zip", "D*.TXT", "picked/"});
     EXPECT_EQ(some.status, 0) << some.err;
     EXPECT_EQ(treeOf(scratch / "picked"), std::set<std::string>{"deep.txt"});
 }
@@ -94,7 +94,7 @@ TEST_F(Unpack, ExistingFileIsReplacedOnlyWithOptionOOrYes) {
         writeFile(out / c.existing, "old");
         std::vector<std::string> args = {"one.zip", "ptrktemp/"};
         if (c.optionO) args.push_back("-o");
-        Outcome r = tool("pkunzip", args, RunOptions().input(c.input));
+        RunResult r = runTool("pkunzip", args, RunOptions().input(c.input.value_or("")));
         EXPECT_EQ(r.status, 0) << r.err;
         // A name in another case is the same file, as on the PC.
         EXPECT_EQ(namesIn(out), std::set<std::string>{c.existing});
@@ -119,7 +119,7 @@ TEST_F(Unpack, HostileNamesWriteNothingOutsideTheOutputDirectory) {
                                              {"dir/", "", 040755},
                                              {"trail/.", "x"},
                                          });
-    Outcome r = tool("pkunzip", {"evil.zip", "box/inner/", "-o"});
+    RunResult r = runTool("pkunzip", {"evil.zip", "box/inner/", "-o"});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(treeOf(scratch.path()), (std::set<std::string>{"outside.txt", "evil.zip", "ptrktemp", "box", "box/inner", "box/inner/abs",
                                                       "box/inner/win.txt", "box/inner/victim"}));
@@ -156,7 +156,7 @@ TEST_F(Unpack, NamesWithControlCharactersOrDotsAreSkippedAndShownEscaped) {
     for (const Case& c : cases) entries.push_back({c.name, "data of " + c.name});
     writeStoredZip(scratch / "names.zip", entries);
 
-    Outcome r = tool("pkunzip", {"names.zip", "ptrktemp/", "-o"});
+    RunResult r = runTool("pkunzip", {"names.zip", "ptrktemp/", "-o"});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(treeOf(scratch.path()), (std::set<std::string>{"outside.txt", "names.zip", "ptrktemp",
                                                              "ptrktemp/rub\x7fout.txt", "ptrktemp/fine.txt"}));
@@ -198,7 +198,7 @@ TEST_F(Unpack, FailuresSayWhatIsWrongAndLeaveNoFile) {
     fsys::create_directories(scratch / "adir.zip");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
-        Outcome r = tool("pkunzip", c.args, RunOptions().env("DOS_DRIVE_Q", ""));
+        RunResult r = runTool("pkunzip", c.args, RunOptions().unset("DOS_DRIVE_Q"));
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_TRUE(namesIn(out).empty());
@@ -259,7 +259,7 @@ TEST_F(Unpack, FullDiskLeavesNoHalfFileAndKeepsTheOldCopy) {
     std::string big(3 << 20, 'x');
     zipOf("big.zip", {{"big.txt", big}});
     writeFile(out / "big.txt", "old copy");
-    Outcome r = tool("pkunzip", {"big.zip", "ptrktemp/", "-o"}, RunOptions().fileSizeLimit(1 << 20));
+    RunResult r = runTool("pkunzip", {"big.zip", "ptrktemp/", "-o"}, RunOptions().fileSizeLimit(1 << 20));
     EXPECT_EQ(r.status, 4) << r.err;
     EXPECT_NE(r.err.find("pkunzip: cannot write 'big.txt'"), std::string::npos) << r.err;
     EXPECT_EQ(namesIn(out), std::set<std::string>{"big.txt"});
@@ -268,11 +268,11 @@ TEST_F(Unpack, FullDiskLeavesNoHalfFileAndKeepsTheOldCopy) {
 
 TEST_F(Unpack, UsageWithoutArgumentsOrWithAnUnknownOption) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-q", "x.zip"}, {"-\x1b", "x.zip"}}) {
-        Outcome r = tool("pkunzip", args);
+        RunResult r = runTool("pkunzip", args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out.rfind("usage: pkunzip [options] zipfile [outdir\\] [member...]", 0), 0u) << r.out;
     }
-    EXPECT_EQ(tool("pkunzip", {"-\x1b", "x.zip"}).err, "pkunzip: unknown option '-^['\n");
+    EXPECT_EQ(runTool("pkunzip", {"-\x1b", "x.zip"}).err, "pkunzip: unknown option '-^['\n");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ protected:
 
     // The member names as the ordinary unzip tool lists them.
     std::set<std::string> members(const fsys::path& archive) {
-        Outcome r = runProgram({"unzip", "-Z1", archive.string()});
+        RunResult r = run({"unzip", "-Z1", archive.string()});
         EXPECT_EQ(r.status, 0) << r.err;
         std::set<std::string> names;
         std::istringstream in(r.out);
@@ -30,13 +30,13 @@ protected:
     }
 
     void expectSound(const fsys::path& archive) {
-        Outcome r = runProgram({"unzip", "-t", archive.string()});
+        RunResult r = run({"unzip", "-t", archive.string()});
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_NE(r.out.find("No errors detected"), std::string::npos) << r.out;
     }
 
     std::string memberText(const fsys::path& archive, const std::string& name) {
-        return runProgram({"unzip", "-p", archive.string(), name}).out;
+        return run({"unzip", "-p", archive.string(), name}).out;
     }
 
     testsupport::ScratchDir scratch;
@@ -50,19 +50,19 @@ TEST_F(Pack, UpdateAddsOnlyNewAndNewerFiles) {
     setMtime(scratch / "work" / "921015.LNH", 1600000001);
     setMtime(scratch / "work" / "921016.LNH", 1600000001);
 
-    Outcome first = tool("pkzip", {"arch/SAVED.ZIP", "work\\*.lnh", "-u"});
+    RunResult first = runTool("pkzip", {"arch/SAVED.ZIP", "work\\*.lnh", "-u"});
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.out.find("921015.LNH"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("921016.LNH"), std::string::npos) << first.out;
     expectSound(archive);
     EXPECT_EQ(members(archive), (std::set<std::string>{"921015.LNH", "921016.LNH"}));
-    Outcome listing = runProgram({"unzip", "-v", archive.string()});
+    RunResult listing = run({"unzip", "-v", archive.string()});
     EXPECT_NE(listing.out.find("Defl:N"), std::string::npos) << listing.out;
 
     writeFile(scratch / "work" / "921016.LNH", "second board, more\r\n");
     setMtime(scratch / "work" / "921016.LNH", 1600000101);
     writeFile(scratch / "work" / "921017.lnh", "third board\r\n");
-    Outcome second = tool("pkzip", {"-u", "arch/SAVED.ZIP", "work\\*.LNH"});
+    RunResult second = runTool("pkzip", {"-u", "arch/SAVED.ZIP", "work\\*.LNH"});
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.out.find("921015.LNH"), std::string::npos) << second.out;
     EXPECT_NE(second.out.find("921016.LNH"), std::string::npos) << second.out;
@@ -74,12 +74,12 @@ TEST_F(Pack, UpdateAddsOnlyNewAndNewerFiles) {
 
     // Nothing newer: the archive is not even rewritten.
     std::string before = readFile(archive);
-    Outcome third = tool("pkzip", {"arch/SAVED.ZIP", "work\\*.LNH", "-u"});
+    RunResult third = runTool("pkzip", {"arch/SAVED.ZIP", "work\\*.LNH", "-u"});
     EXPECT_EQ(third.status, 0) << third.err;
     EXPECT_EQ(readFile(archive), before);
 
     // Without -u every file named is packed again.
-    Outcome add = tool("pkzip", {"arch/SAVED.ZIP", "work\\921015.lnh"});
+    RunResult add = runTool("pkzip", {"arch/SAVED.ZIP", "work\\921015.lnh"});
     EXPECT_EQ(add.status, 0) << add.err;
     EXPECT_NE(add.out.find("921015.LNH"), std::string::npos) << add.out;
     EXPECT_EQ(members(archive).size(), 3u);
@@ -100,12 +100,12 @@ TEST_F(Pack, UpdateAgainstDosTimesToleratesTheirTwoSecondSteps) {
     setMtime(file, stored + 1);
     std::string before = readFile(archive);
 
-    Outcome same = tool("pkzip", {"-u", "arch/SAVED.ZIP", "work\\921015.LNH"});
+    RunResult same = runTool("pkzip", {"-u", "arch/SAVED.ZIP", "work\\921015.LNH"});
     EXPECT_EQ(same.status, 0) << same.err;
     EXPECT_EQ(readFile(archive), before);
 
     setMtime(file, stored + 11);
-    Outcome newer = tool("pkzip", {"-u", "arch/SAVED.ZIP", "work\\921015.LNH"});
+    RunResult newer = runTool("pkzip", {"-u", "arch/SAVED.ZIP", "work\\921015.LNH"});
     EXPECT_EQ(newer.status, 0) << newer.err;
     EXPECT_NE(newer.out.find("921015.LNH"), std::string::npos) << newer.out;
     expectSound(archive);
@@ -121,21 +121,21 @@ TEST_F(Pack, CompressionBatchLineWithCommentAndBuildDrive) {
     writeFile(c / "WORK" / "x.txt", "other");
     const std::vector<std::string> line = {"C:\\MSGS\\SAVED.ZIP", "C:\\WORK\\*.LNH", "-u", "-z", "-bc:"};
 
-    Outcome r = tool("pkzip", line, RunOptions().env("DOS_DRIVE_C", c.string()).input("Saved in October\n"));
+    RunResult r = runTool("pkzip", line, RunOptions().env("DOS_DRIVE_C", c.string()).input("Saved in October\n"));
     EXPECT_EQ(r.status, 0) << r.err;
     fsys::path saved = c / "MSGS" / "SAVED.ZIP";
     expectSound(saved);
     EXPECT_EQ(members(saved), (std::set<std::string>{"921015.lnh", "A.LNH"}));
-    EXPECT_NE(runProgram({"unzip", "-z", saved.string()}).out.find("Saved in October"), std::string::npos);
+    EXPECT_NE(run({"unzip", "-z", saved.string()}).out.find("Saved in October"), std::string::npos);
     EXPECT_EQ(namesIn(c), (std::set<std::string>{"MSGS", "WORK"}));  // nothing left where it was built
     EXPECT_EQ(namesIn(c / "MSGS"), std::set<std::string>{"SAVED.ZIP"});
 
     // A later run with nothing typed keeps the comment.
     writeFile(c / "WORK" / "921016.LNH", "new\r\n");
-    Outcome again = tool("pkzip", line, RunOptions().env("DOS_DRIVE_C", c.string()));
+    RunResult again = runTool("pkzip", line, RunOptions().env("DOS_DRIVE_C", c.string()));
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(members(saved).size(), 3u);
-    EXPECT_NE(runProgram({"unzip", "-z", saved.string()}).out.find("Saved in October"), std::string::npos);
+    EXPECT_NE(run({"unzip", "-z", saved.string()}).out.find("Saved in October"), std::string::npos);
 }
 
 TEST_F(Pack, OptionsInEveryDosForm) {
@@ -148,19 +148,19 @@ TEST_F(Pack, OptionsInEveryDosForm) {
     };
     for (const auto& line : lines) {
         fsys::remove(archive);
-        Outcome first = tool("pkzip", line, RunOptions().input("October\n"));
+        RunResult first = runTool("pkzip", line, RunOptions().input("October\n"));
         EXPECT_EQ(first.status, 0) << first.err;
         EXPECT_NE(first.err.find("pkzip: cannot build in 'nowhere'"), std::string::npos) << first.err;
-        EXPECT_NE(runProgram({"unzip", "-z", archive.string()}).out.find("October"), std::string::npos);
+        EXPECT_NE(run({"unzip", "-z", archive.string()}).out.find("October"), std::string::npos);
         EXPECT_EQ(members(archive), std::set<std::string>{"921015.LNH"});
-        Outcome second = tool("pkzip", line);
+        RunResult second = runTool("pkzip", line);
         EXPECT_NE(second.out.find("Nothing to update"), std::string::npos) << second.out;
     }
 }
 
 TEST_F(Pack, UnmappedBuildDriveFallsBackBesideTheArchive) {
     writeFile(scratch / "work" / "921015.LNH", "messages\r\n");
-    Outcome r = tool("pkzip", {"arch/SAVED.ZIP", "work\\*.LNH", "-bc:"}, RunOptions().env("DOS_DRIVE_C", ""));
+    RunResult r = runTool("pkzip", {"arch/SAVED.ZIP", "work\\*.LNH", "-bc:"}, RunOptions().unset("DOS_DRIVE_C"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("pkzip: cannot build in 'c:': drive C: is not mapped"), std::string::npos) << r.err;
     expectSound(archive);
@@ -176,7 +176,7 @@ std::string noise(std::size_t n) {
 
 TEST_F(Pack, AFailedBuildLeavesTheOldArchiveAsItWas) {
     writeFile(scratch / "work" / "921015.LNH", "messages\r\n");
-    ASSERT_EQ(tool("pkzip", {"arch/SAVED.ZIP", "work\\*.LNH"}).status, 0);
+    ASSERT_EQ(runTool("pkzip", {"arch/SAVED.ZIP", "work\\*.LNH"}).status, 0);
     writeFile(scratch / "work" / "921016.LNH", noise(2 << 20));  // does not shrink
     writeFile(scratch / "damaged.zip", "PK\x03\x04 this is no archive at all, it only starts like one");
 
@@ -202,7 +202,7 @@ TEST_F(Pack, AFailedBuildLeavesTheOldArchiveAsItWas) {
         std::string before = readFile(scratch / c.archive);
         std::vector<std::string> args = {c.archive, "-bbuild"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        Outcome r = tool("pkzip", args, RunOptions().fileSizeLimit(c.limit));
+        RunResult r = runTool("pkzip", args, RunOptions().fileSizeLimit(c.limit));
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(readFile(scratch / c.archive), before);
@@ -286,7 +286,7 @@ TEST_F(Pack, BuildDirectoryOnAnotherFileSystem) {
     fsys::path elsewhere = fsys::path("/dev/shm") / scratch.path().filename();
     fsys::create_directories(elsewhere);
     writeFile(scratch / "work" / "921015.LNH", "messages\r\n");
-    Outcome r = tool("pkzip", {"arch/SAVED.ZIP", "work\\*.LNH", "-b" + elsewhere.string()});
+    RunResult r = runTool("pkzip", {"arch/SAVED.ZIP", "work\\*.LNH", "-b" + elsewhere.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     expectSound(archive);
     EXPECT_TRUE(namesIn(elsewhere).empty());
@@ -296,7 +296,7 @@ TEST_F(Pack, BuildDirectoryOnAnotherFileSystem) {
 
 TEST_F(Pack, UsageWithoutArgumentsOrWithoutFiles) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"arch/SAVED.ZIP"}, {"-x", "a.zip", "b"}}) {
-        Outcome r = tool("pkzip", args);
+        RunResult r = runTool("pkzip", args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out.rfind("usage: pkzip [options] zipfile filespec...", 0), 0u) << r.out;
     }

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "dostools_batchsh_run.h"
+#include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/test_support.h"
 
@@ -14,7 +14,10 @@ using testsupport::writeFile;
 
 namespace {
 
-using testsupport::runTool;
+// An ordinary tool's run, its two streams together as a terminal would show them.
+testsupport::RunResult runMerged(const std::vector<std::string>& argv) {
+    return testsupport::run(argv, testsupport::RunOptions().mergeErr());
+}
 
 // Drive C is the scratch directory (work, MSGS); drive P holds the built tools.
 class BatchesTest : public testsupport::MachineTest {
@@ -53,12 +56,12 @@ TEST_F(BatchesTest, CompressionBatchBuildsAndUpdatesTheArchive) {
     std::string first = screenText();
     EXPECT_NE(first.find("SAVED.ZIP"), std::string::npos) << first;  // the directory listing
     EXPECT_NE(first.find("Press any key to continue . . ."), std::string::npos) << first;
-    auto test = runTool({"unzip", "-t", archive()});
-    EXPECT_EQ(test.status, 0) << test.output;
-    EXPECT_NE(test.output.find("921015.LNH"), std::string::npos) << test.output;
-    EXPECT_NE(test.output.find("921014.LNH"), std::string::npos) << test.output;
-    EXPECT_EQ(runTool({"unzip", "-qz", archive()}).output, "Saved messages\n");
-    EXPECT_EQ(runTool({"unzip", "-p", archive(), "921015.LNH"}).output, "first batch of messages\r\n");
+    auto test = runMerged({"unzip", "-t", archive()});
+    EXPECT_EQ(test.status, 0) << test.out;
+    EXPECT_NE(test.out.find("921015.LNH"), std::string::npos) << test.out;
+    EXPECT_NE(test.out.find("921014.LNH"), std::string::npos) << test.out;
+    EXPECT_EQ(runMerged({"unzip", "-qz", archive()}).out, "Saved messages\n");
+    EXPECT_EQ(runMerged({"unzip", "-p", archive(), "921015.LNH"}).out, "first batch of messages\r\n");
 
     // A later run with one more file adds just that one and keeps the comment.
     writeFile(scratch / "work" / "921016.LNH", "the next batch\r\n");
@@ -71,10 +74,10 @@ TEST_F(BatchesTest, CompressionBatchBuildsAndUpdatesTheArchive) {
     EXPECT_NE(second.find("921016.LNH"), std::string::npos) << second;
     EXPECT_EQ(second.find("921015.LNH"), std::string::npos) << second;
     EXPECT_EQ(second.find("921014.LNH"), std::string::npos) << second;
-    auto list = runTool({"unzip", "-Z1", archive()});
-    EXPECT_EQ(list.output, "921014.LNH\n921015.LNH\n921016.LNH\n");
-    EXPECT_EQ(runTool({"unzip", "-t", archive()}).status, 0);
-    EXPECT_EQ(runTool({"unzip", "-qz", archive()}).output, "Saved messages\n");
+    auto list = runMerged({"unzip", "-Z1", archive()});
+    EXPECT_EQ(list.out, "921014.LNH\n921015.LNH\n921016.LNH\n");
+    EXPECT_EQ(runMerged({"unzip", "-t", archive()}).status, 0);
+    EXPECT_EQ(runMerged({"unzip", "-qz", archive()}).out, "Saved messages\n");
 }
 
 TEST_F(BatchesTest, FinderUnzipLineUnpacksOneMember) {
@@ -83,9 +86,9 @@ TEST_F(BatchesTest, FinderUnzipLineUnpacksOneMember) {
     for (int i = 0; i < 2000; ++i) member += "line " + std::to_string(i) + " \xC4\xCD of the saved messages\r\n";
     writeFile(scratch / "src" / "921015.LNH", member);
     writeFile(scratch / "src" / "921016.LNH", "another file\r\n");
-    auto zip = runTool({"zip", "-q", "-j", archive(), (scratch / "src" / "921015.LNH").string(),
+    auto zip = runMerged({"zip", "-q", "-j", archive(), (scratch / "src" / "921015.LNH").string(),
                         (scratch / "src" / "921016.LNH").string()});
-    ASSERT_EQ(zip.status, 0) << zip.output;
+    ASSERT_EQ(zip.status, 0) << zip.out;
 
     // The unzip batch file exactly as the search writes it, run from the current directory.
     writeFile(scratch / "work" / "zipq.bat", "P:\\pkunzip C:\\MSGS\\SAVED.ZIP ptrktemp\\  921015.LNH -o \r\n");

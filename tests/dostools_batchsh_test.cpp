@@ -6,8 +6,7 @@
 #include <map>
 #include <string>
 
-#include "dostools_archive_support.h"
-#include "dostools_batchsh_run.h"
+#include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/test_support.h"
 
@@ -17,11 +16,12 @@ using testsupport::writeFile;
 
 namespace {
 
-using Result = testsupport::ToolRun;
+using Result = testsupport::RunResult;
+using testsupport::RunOptions;
 
-// batchsh /C line, with `input` on its standard input.
+// batchsh /C line, with `input` on its standard input; its two streams together, in order.
 Result batchsh(const std::string& line, const std::string& input = "") {
-    return testsupport::runTool({(testsupport::toolsDir() / "batchsh").string(), "/C", line}, input);
+    return testsupport::runTool("batchsh", {"/C", line}, RunOptions().input(input).mergeErr());
 }
 
 void makeExecutable(const fsys::path& p, const std::string& text) {
@@ -54,8 +54,8 @@ TEST_F(BatchshTest, RenameBatchCopiesThenDeletes) {
 
     Result r = batchsh("C:\\WORK\\zipzip");
 
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output,
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out,
               "C:\\WORK>copy C:\\BW\\SAVED.TXT C:\\WORK\\921015.LNH\n"
               "        1 file(s) copied\n"
               "C:\\WORK>del C:\\BW\\SAVED.TXT\n");
@@ -83,9 +83,9 @@ TEST_F(BatchshTest, FailedCopyEndsTheBatchSoTheSourceStays) {
         writeFile(c / "WORK" / "zipzip.bat", std::string(k.copyLine) + "\r\ndel C:\\BW\\SAVED.TXT\r\n");
         Result r = batchsh("C:\\WORK\\zipzip");
         EXPECT_NE(r.status, 0);
-        EXPECT_NE(r.output.find(k.message), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find("        0 file(s) copied"), std::string::npos) << r.output;
-        EXPECT_EQ(r.output.find("del "), std::string::npos) << r.output;
+        EXPECT_NE(r.out.find(k.message), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("        0 file(s) copied"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("del "), std::string::npos) << r.out;
         EXPECT_EQ(readFile(c / "BW" / "SAVED.TXT"), "keep me");
         EXPECT_FALSE(fsys::exists(c / "NOWORK"));
     }
@@ -127,9 +127,7 @@ TEST_F(BatchshTest, CopyThatFailsPartWayLeavesTheOldFileAsItWas) {
         writeFile(c / "BW" / "SAVED.TXT", big);
         const auto before = filesIn(c / "WORK");
 
-        archivetest::Outcome r =
-            archivetest::runProgram({(testsupport::toolsDir() / "batchsh").string(), "/C", "C:\\WORK\\zipzip"},
-                                    archivetest::RunOptions().fileSizeLimit(64 << 10));
+        Result r = testsupport::runTool("batchsh", {"/C", "C:\\WORK\\zipzip"}, RunOptions().fileSizeLimit(64 << 10));
 
         EXPECT_EQ(r.status, 1) << r.out << r.err;
         EXPECT_EQ(r.err, std::string(k.message) + "\n");
@@ -162,8 +160,8 @@ TEST_F(BatchshTest, CopyOverAFileKeepsItsPermissionsAndLeavesLinksInPlace) {
         SCOPED_TRACE(k.destination);
         if (fsys::exists(k.written)) writeFile(k.written, "old text\r\n");
         Result r = batchsh(std::string("copy C:\\BW\\SAVED.TXT ") + k.destination);
-        EXPECT_EQ(r.status, 0) << r.output;
-        EXPECT_EQ(r.output, "        1 file(s) copied\n");
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out, "        1 file(s) copied\n");
         EXPECT_EQ(readFile(k.written), "new text\r\n");
         EXPECT_EQ(fsys::last_write_time(k.written), sourceTime);
     }
@@ -187,7 +185,7 @@ TEST_F(BatchshTest, CopyIntoADirectoryOrADrive) {
     EXPECT_EQ(readFile(scratch / "floppy" / "Saved.txt"), "abc");
     Result r = batchsh("copy C:\\BW\\*.TXT C:\\WORK\\");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.output.find("        1 file(s) copied"), std::string::npos) << r.output;
+    EXPECT_NE(r.out.find("        1 file(s) copied"), std::string::npos) << r.out;
     EXPECT_EQ(readFile(c / "WORK" / "Saved.txt"), "abc");
 }
 
@@ -203,15 +201,15 @@ TEST_F(BatchshTest, DelWithWildcards) {
 
     Result r = batchsh("del *.lnh");
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.output.find("File not found"), std::string::npos) << r.output;
+    EXPECT_NE(r.out.find("File not found"), std::string::npos) << r.out;
 }
 
 TEST_F(BatchshTest, CdPrintsAndChangesTheDirectory) {
-    EXPECT_EQ(batchsh("cd").output, "C:\\WORK\n");
+    EXPECT_EQ(batchsh("cd").out, "C:\\WORK\n");
     fsys::create_directories(c / "WORK" / "Sub");
     writeFile(c / "WORK" / "go.bat", "cd sub\r\ncd\r\ncd..\r\ncd\r\ncd\\\r\ncd\r\ncd \\tools\r\ncd\r\ncd nowhere\r\n");
     Result r = batchsh("go");
-    EXPECT_EQ(r.output,
+    EXPECT_EQ(r.out,
               "C:\\WORK>cd sub\nC:\\WORK\\Sub>cd\nC:\\WORK\\Sub\n"
               "C:\\WORK\\Sub>cd..\nC:\\WORK>cd\nC:\\WORK\n"
               "C:\\WORK>cd\\\nC:\\>cd\nC:\\\n"
@@ -224,7 +222,7 @@ TEST_F(BatchshTest, CdBackslashOutsideEveryDriveGoesToTheHostRoot) {
     env.unset("DOS_DRIVE_C");
     writeFile(c / "WORK" / "root.bat", "cd\\\r\ncd\r\n");
     Result r = batchsh("root.bat");
-    EXPECT_NE(r.output.find(">cd\n/\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.out.find(">cd\n/\n"), std::string::npos) << r.out;
 }
 
 TEST_F(BatchshTest, DirListsNamesAndSizes) {
@@ -234,30 +232,30 @@ TEST_F(BatchshTest, DirListsNamesAndSizes) {
 
     Result all = batchsh("dir C:\\BW");
     EXPECT_EQ(all.status, 0);
-    EXPECT_NE(all.output.find(" Directory of C:\\BW\n"), std::string::npos) << all.output;
-    EXPECT_NE(all.output.find("SAVED.ZIP                     1,234  "), std::string::npos) << all.output;
-    EXPECT_NE(all.output.find("notes.txt                         5  "), std::string::npos) << all.output;
-    EXPECT_NE(all.output.find("old                  <DIR>"), std::string::npos) << all.output;
-    EXPECT_NE(all.output.find("        2 file(s)          1,239 bytes"), std::string::npos) << all.output;
-    EXPECT_NE(all.output.find("bytes free"), std::string::npos) << all.output;
+    EXPECT_NE(all.out.find(" Directory of C:\\BW\n"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("SAVED.ZIP                     1,234  "), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("notes.txt                         5  "), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("old                  <DIR>"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("        2 file(s)          1,239 bytes"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("bytes free"), std::string::npos) << all.out;
 
     Result drive = batchsh("dir c:");
-    EXPECT_NE(drive.output.find(" Directory of C:\\\n"), std::string::npos) << drive.output;
-    EXPECT_NE(drive.output.find("BW                   <DIR>"), std::string::npos) << drive.output;
+    EXPECT_NE(drive.out.find(" Directory of C:\\\n"), std::string::npos) << drive.out;
+    EXPECT_NE(drive.out.find("BW                   <DIR>"), std::string::npos) << drive.out;
 
     Result some = batchsh("DIR c:\\bw\\*.zip");
-    EXPECT_NE(some.output.find("SAVED.ZIP"), std::string::npos) << some.output;
-    EXPECT_EQ(some.output.find("notes.txt"), std::string::npos) << some.output;
+    EXPECT_NE(some.out.find("SAVED.ZIP"), std::string::npos) << some.out;
+    EXPECT_EQ(some.out.find("notes.txt"), std::string::npos) << some.out;
 
     Result none = batchsh("dir C:\\BW\\*.LNH");
     EXPECT_NE(none.status, 0);
-    EXPECT_NE(none.output.find("File not found"), std::string::npos) << none.output;
+    EXPECT_NE(none.out.find("File not found"), std::string::npos) << none.out;
 }
 
 TEST_F(BatchshTest, PauseTakesOneKey) {
     writeFile(c / "WORK" / "p.bat", "pause\r\necho after\r\n");
     Result r = batchsh("p", "x");
-    EXPECT_EQ(r.output, "C:\\WORK>pause\nPress any key to continue . . .\nC:\\WORK>echo after\nafter\n");
+    EXPECT_EQ(r.out, "C:\\WORK>pause\nPress any key to continue . . .\nC:\\WORK>echo after\nafter\n");
 }
 
 TEST_F(BatchshTest, ProgramLookUp) {
@@ -281,7 +279,7 @@ TEST_F(BatchshTest, ProgramLookUp) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.line);
         Result r = batchsh(k.line);
-        EXPECT_EQ(r.output, k.expected);
+        EXPECT_EQ(r.out, k.expected);
         EXPECT_EQ(r.status != 0, std::string(k.expected) == "Bad command or file name\n");
     }
 }
@@ -291,7 +289,7 @@ TEST_F(BatchshTest, BatchLinesAreShownAfterThePrompt) {
               "echo one\r\n@echo quiet\r\n\r\nrem nothing\r\necho off\r\necho hidden prompt\r\necho.\r\n"
               "echo on\r\necho\r\n\x1a" "echo after the end\r\n");
     Result r = batchsh("SHOW");
-    EXPECT_EQ(r.output,
+    EXPECT_EQ(r.out,
               "C:\\WORK>echo one\none\nquiet\nC:\\WORK>rem nothing\nC:\\WORK>echo off\n"
               "hidden prompt\n\nC:\\WORK>echo\nECHO is on\n");
 }
@@ -314,9 +312,9 @@ TEST_F(BatchshTest, ShellCharactersAreOnlyEverText) {
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         Result r = batchsh(line);
-        if (std::string(line) == "names") namesOutput = r.output;
+        if (std::string(line) == "names") namesOutput = r.out;
         if (std::string(line).rfind("echo", 0) == 0) {
-            EXPECT_EQ(r.output, "$(touch y); rm -rf x > out\n");
+            EXPECT_EQ(r.out, "$(touch y); rm -rf x > out\n");
         }
     }
     EXPECT_EQ(namesOutput,

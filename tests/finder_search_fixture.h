@@ -2,20 +2,15 @@
 // real command interpreter and unzip tool, and a finder run until it waits.
 #pragma once
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "finder/postrak.h"
 #include "finder/reader_format.h"
+#include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/test_support.h"
-
-extern char** environ;
 
 namespace searchtest {
 
@@ -57,18 +52,6 @@ inline std::string dosText(const Lines& lines) {
     return t;
 }
 
-// Runs a program with fixed arguments (no shell) and returns its exit status.
-inline int runProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class SearchRunTest : public testsupport::MachineTest {
 protected:
     void SetUp() override {
@@ -82,7 +65,9 @@ protected:
     void archive(const std::string& name, const Lines& lines) {
         fsys::create_directories(scratch / "stage");
         testsupport::writeFile(scratch / "stage" / name, dosText(lines));
-        ASSERT_EQ(runProgram({"zip", "-q", "-j", "-X", archivePath().string(), (scratch / "stage" / name).string()}), 0);
+        const auto zip =
+            testsupport::run({"zip", "-q", "-j", "-X", archivePath().string(), (scratch / "stage" / name).string()});
+        ASSERT_EQ(zip.status, 0) << zip.err;
     }
 
     // Runs the finder from its start until it waits for a key with nothing
