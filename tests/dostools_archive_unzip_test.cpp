@@ -248,7 +248,7 @@ TEST_F(Unpack, DamagedMemberDataIsReportedAndLeavesNoFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(scratch / "damaged.zip", c.zip);
-        Outcome r = tool("pkunzip", {"damaged.zip", "ptrktemp\\", "-o"});
+        RunResult r = runTool("pkunzip", {"damaged.zip", "ptrktemp\\", "-o"});
         EXPECT_EQ(r.status, 3) << r.err;
         EXPECT_EQ(r.err, "pkunzip: cannot unpack 'a.txt': " + c.message + " (the archive is damaged)\n");
         EXPECT_TRUE(namesIn(out).empty());

@@ -225,10 +225,10 @@ std::uint32_t directoryStart(const std::string& zip) {
 // nothing takes for an archive; any other ending signal removes it too).
 TEST_F(Pack, UpdateKeepsTheUnchangedFrontAndAKillLeavesTheOldArchiveWhole) {
     for (int i = 0; i < 6; ++i) writeFile(scratch / "work" / ("9210" + std::to_string(10 + i) + ".LNH"), noise(1 << 20));
-    ASSERT_EQ(tool("pkzip", {"arch/SAVED.ZIP", "work\\*.LNH"}).status, 0);
+    ASSERT_EQ(runTool("pkzip", {"arch/SAVED.ZIP", "work\\*.LNH"}).status, 0);
     const std::string before = readFile(archive);
     writeFile(scratch / "work" / "921020.LNH", "one more board\r\n");
-    ASSERT_EQ(tool("pkzip", {"-u", "arch/SAVED.ZIP", "work\\*.LNH"}).status, 0);
+    ASSERT_EQ(runTool("pkzip", {"-u", "arch/SAVED.ZIP", "work\\*.LNH"}).status, 0);
     const std::string after = readFile(archive);
     const std::uint32_t front = directoryStart(before);
     ASSERT_GT(after.size(), front);
