@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "screenlib/host/dospath.h"
 #include "screenlib/host/file_table.h"
 #include "screenlib/host/io.h"
 #include "screenlib/host/locations.h"
@@ -68,6 +72,60 @@ TEST(WriteAll, WritesEverythingOrGivesTheErrno) {
     EXPECT_EQ(screenlib::io::writeAll(p[1], "x"), EPIPE) << "nobody reads";
     ::signal(SIGPIPE, old);
     ::close(p[1]);
+}
+
+// Sets DOS_DRIVE_<letter> for one test and puts the old value back.
+class DriveMapping {
+public:
+    DriveMapping(char letter, const std::string& dir) : var_(std::string("DOS_DRIVE_") + letter) {
+        if (const char* old = std::getenv(var_.c_str())) old_ = old;
+        ::setenv(var_.c_str(), dir.c_str(), 1);
+    }
+    ~DriveMapping() {
+        if (old_) ::setenv(var_.c_str(), old_->c_str(), 1);
+        else ::unsetenv(var_.c_str());
+    }
+
+private:
+    std::string var_;
+    std::optional<std::string> old_;
+};
+
+TEST(DosDrives, AHostDirectoryShowsOnTheDeepestDriveThatHoldsIt) {
+    namespace dp = screenlib::dospath;
+    testsupport::ScratchDir scratch;
+    fsys::create_directories(scratch / "c" / "work" / "sub");
+    fsys::create_directory(scratch / "elsewhere");
+    fsys::create_directory_symlink(scratch / "c" / "work", scratch / "link");
+    DriveMapping c('C', (scratch / "c").string());
+    DriveMapping d('D', (scratch / "c" / "work").string() + "/");
+    DriveMapping unset('Q', "");
+    struct Case {
+        const char* what;
+        std::string dir;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"the root of a drive", (scratch / "c").string(), "C:\\"},
+        {"the deeper of two drives", (scratch / "c" / "work" / "sub").string(), "D:\\sub"},
+        {"through a link", (scratch / "link").string(), "D:\\"},
+        {"on no drive", (scratch / "elsewhere").string(), fsys::canonical(scratch / "elsewhere").string()},
+        {"a directory that is not there", "/no/such/dir", "/no/such/dir"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(dp::displayDir(c.dir), c.shown);
+    }
+    EXPECT_EQ(dp::driveOf((scratch / "c" / "work").string()).letter, 'D');
+    EXPECT_EQ(dp::driveOf("/no/such/dir").letter, 0);
+
+    EXPECT_TRUE(dp::isDriveOnly("c:"));
+    EXPECT_FALSE(dp::isDriveOnly("c:\\"));
+    EXPECT_FALSE(dp::hasUnmappedDrive("c:\\x"));
+    EXPECT_TRUE(dp::hasUnmappedDrive("q:"));
+    EXPECT_FALSE(dp::hasUnmappedDrive("work\\q:"));
+    EXPECT_EQ(dp::driveDirectory('c'), (scratch / "c").string());
+    EXPECT_EQ(dp::driveDirectory('Q'), "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 #include "screenlib/host/errors.h"
@@ -45,6 +46,12 @@ bool iequal(std::string_view a, std::string_view b) {
 bool exists(const std::string& p) {
     struct stat st;
     return ::lstat(p.c_str(), &st) == 0;
+}
+
+std::string realPath(const std::string& p) {
+    char buf[PATH_MAX];
+    if (!::realpath(p.c_str(), buf)) return {};
+    return buf;
 }
 
 bool isDir(const std::string& p) {
@@ -95,14 +102,49 @@ bool hasDrive(std::string_view dosPath) {
     return dosPath.size() >= 2 && dosPath[1] == ':' && std::isalpha(static_cast<unsigned char>(dosPath[0]));
 }
 
+bool isDriveOnly(std::string_view dosPath) { return dosPath.size() == 2 && hasDrive(dosPath); }
+
+bool hasUnmappedDrive(std::string_view dosPath) { return hasDrive(dosPath) && driveDirectory(dosPath[0]).empty(); }
+
+std::string driveDirectory(char letter) {
+    std::string var = "DOS_DRIVE_";
+    var.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+    const char* dir = std::getenv(var.c_str());
+    return dir ? dir : "";
+}
+
+Drive driveOf(const std::string& hostDir) {
+    Drive best;
+    std::string d = realPath(hostDir);
+    if (d.empty()) return best;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string mapped = driveDirectory(letter);
+        if (mapped.empty()) continue;
+        std::string root = realPath(mapped);
+        if (root.empty()) continue;
+        bool inside = d == root || root == "/" ||
+                      (d.size() > root.size() && d.compare(0, root.size(), root) == 0 && d[root.size()] == '/');
+        if (inside && root.size() > best.root.size()) best = Drive{letter, root};
+    }
+    return best;
+}
+
+std::string displayDir(const std::string& hostDir) {
+    Drive drive = driveOf(hostDir);
+    if (!drive.letter) return realPath(hostDir).empty() ? hostDir : realPath(hostDir);
+    std::string d = realPath(hostDir);
+    std::string rest = d.substr(drive.root == "/" ? 1 : drive.root.size());
+    if (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    return std::string(1, drive.letter) + ":\\" + rest;
+}
+
 std::string translate(std::string_view dosPath) {
     std::string p(dosPath);
     std::replace(p.begin(), p.end(), '\\', '/');
     if (hasDrive(p)) {
-        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
-        std::string var = std::string("DOS_DRIVE_") + letter;
-        const char* dir = std::getenv(var.c_str());
-        if (!dir || !*dir) throw HostError{err::PathNotFound};
+        const std::string dir = driveDirectory(p[0]);
+        if (dir.empty()) throw HostError{err::PathNotFound};
         std::string rest = p.substr(2);
         while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
         std::string base = dir;

@@ -14,6 +14,25 @@ std::string translate(std::string_view dosPath);
 
 // True when the path begins with a drive letter and colon ("C:", "a:X").
 bool hasDrive(std::string_view dosPath);
+// True when the path is a drive letter and colon only ("a:", "C:").
+bool isDriveOnly(std::string_view dosPath);
+// True when the path begins with a drive letter whose directory is not set.
+bool hasUnmappedDrive(std::string_view dosPath);
+// The host directory that DOS_DRIVE_<letter> names (either case of the
+// letter), or "" when the drive is not mapped.
+std::string driveDirectory(char letter);
+
+// The drive whose directory holds the host directory `hostDir` (the deepest
+// one when mappings nest), by the real paths of both: its letter and its real
+// directory, or letter 0 when none holds it.
+struct Drive {
+    char letter = 0;
+    std::string root;
+};
+Drive driveOf(const std::string& hostDir);
+// A host directory as the user sees it: "C:\WORK" when it lies on a mapped
+// drive, else its real host path (as given when it has none).
+std::string displayDir(const std::string& hostDir);
 
 // Like translate, then each name is matched against its directory's entries
 // without regard to case when the exact name is not there. Names that match
