@@ -2,6 +2,7 @@
 #include <cctype>
 
 #include "converter/harvst.h"
+#include "screenlib/keys.h"
 #include "screenlib/routines/box.h"
 
 namespace converter {
@@ -56,8 +57,8 @@ Step Harvst::compressionOffer() {
 
     for (;;) {
         const screenlib::Key key = m.getKey();
-        if (key == "Y" || key == "y") return Step::Compression;
-        if (key == "N" || key == "n") return Step::Extraction;
+        if (screenlib::isLetter(key, 'Y')) return Step::Compression;
+        if (screenlib::isLetter(key, 'N')) return Step::Extraction;
         m.locate(16, 7);
         m.color(s.ALARMCOLOR);
         m.printLine("You must press Y or N. Try again.");

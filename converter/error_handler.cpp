@@ -1,7 +1,6 @@
-// The converter's one error handler, and the report of a settings load that fails at the start.
-#include <unistd.h>
-
+// The converter's error handler.
 #include "converter/harvst.h"
+#include "screenlib/keys.h"
 
 namespace converter {
 
@@ -31,7 +30,7 @@ void Harvst::errorHandler(int number) {
         m.printLine("under another name. Press Esc or Enter to terminate run.");
         for (;;) {
             const screenlib::Key key = m.getKey();
-            if (key == "\x1b" || key == "\r") m.end();
+            if (key == screenlib::kEsc || key == screenlib::kEnter) m.end();
         }
     }
 
@@ -46,48 +45,6 @@ void Harvst::errorHandler(int number) {
     m.printNumber(number);
     m.printLine(" occured. See Runbook manual for explanation.");
     m.pause(0);
-    m.end();
-}
-
-namespace {
-std::string currentDirectory() {
-    char buf[4096];
-    if (::getcwd(buf, sizeof buf)) return buf;
-    return ".";
-}
-}  // namespace
-
-// No colours are loaded yet, so the report uses the PC's own light grey on black.
-void Harvst::settingsLoadReport(int number) {
-    m.screenPages(0, 0);
-    m.color(7, 0);
-    m.cls();
-    m.locate(2, 3);
-    m.printLine(screenlib::errorMessage(number));
-    m.locate(3, 3);
-    m.printLine("in reading the settings file \"postrak.set\" in the current directory");
-    m.locate(4, 3);
-    m.printLine(currentDirectory());
-    int row = 6;
-    if (const std::string item = finder::refusedItemLine(s); !item.empty()) {
-        m.locate(6, 3);
-        m.printLine(item);
-        row = 8;
-    }
-    if (number == screenlib::err::FileNotFound) {
-        m.locate(6, 3);
-        m.printLine("It must be made before the first run. An example settings file is");
-        m.locate(7, 3);
-        m.printLine(finder::exampleSettingsPath());
-        m.locate(8, 3);
-        m.printLine("Copy it to postrak.set in this directory and set its paths.");
-        m.locate(9, 3);
-        m.printLine("Or lay out a work area with one: postrak-setup DIR, then cd DIR.");
-        row = 10;
-    }
-    m.locate(row, 3);
-    m.printLine("Hit any key to return to system");
-    m.getKey();
     m.end();
 }
 

@@ -5,14 +5,18 @@
 
 namespace converter {
 
+// A name that points into a missing directory: the rename batch's copy failed,
+// so the saved messages are missing at the new path, and the run's handler
+// hears of a missing file.
 void Harvst::openSavedMessages() {
-    try {
-        m.files().open(kSavedFileNumber, newPath, screenlib::FileMode::Input);
-    } catch (const screenlib::HostError& e) {
-        // A name that points into a missing directory: the rename batch's copy
-        // failed, so the saved messages are missing at the new path.
-        m.raise(e.number == screenlib::err::PathNotFound ? screenlib::err::FileNotFound : e.number);
-    }
+    screenlib::Machine::HandlerScope scope(m, [this, handler = m.errorHandler()](int number) {
+        if (number == screenlib::err::PathNotFound) number = screenlib::err::FileNotFound;
+        if (handler)
+            handler(number);
+        else
+            m.raise(number);  // raised within a handler: the standard report
+    });
+    m.open(kSavedFileNumber, newPath, screenlib::FileMode::Input);
 }
 
 void Harvst::drawExtractionHeading() {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "converter/archive_members.h"
-#include "screenlib/routines/box.h"
 #include "screenlib/host/dospath.h"
+#include "screenlib/routines/box.h"
 
 namespace converter {
 
@@ -80,7 +80,7 @@ void Harvst::installErrorHandler() {
 void Harvst::loadSettingsFirstPass() {
     // The program has no handler of its own yet: a failing load gets the
     // standard report, told where it happened, and ends the run.
-    screenlib::Machine::HandlerScope scope(m, [this](int number) { settingsLoadReport(number); });
+    screenlib::Machine::HandlerScope scope(m, [this](int number) { finder::reportSettingsLoadError(m, s, number); });
     finder::loadSettings(m, s);
 }
 

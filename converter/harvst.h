@@ -74,7 +74,6 @@ private:
 
     // The error handler (error_handler.cpp).
     [[noreturn]] void errorHandler(int number);
-    [[noreturn]] void settingsLoadReport(int number);
 
     screenlib::Machine& m;
 };

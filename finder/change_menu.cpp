@@ -4,6 +4,7 @@
 
 #include "finder/menu_screen.h"
 #include "finder/postrak.h"
+#include "screenlib/keys.h"
 #include "screenlib/routines/box.h"
 #include "screenlib/routines/chgcolor.h"
 
@@ -90,12 +91,12 @@ Step Postrak::changeMenu() {
     menu::draw(m, s, 8, 8, 13, 65, 9, 30, "Change Menu",
                {{11, 12, "Press C ", "to change colors."}, {12, 12, "Press P", " to change paths or file names."}});
     const screenlib::Key key = m.getKey();
-    if (key == "\x1b") return Step::Restart;
-    if (key == "C" || key == "c") {
+    if (key == screenlib::kEsc) return Step::Restart;
+    if (screenlib::isLetter(key, 'C')) {
         screenlib::CHGCOLOR(m, s.BGCOLOR, s.FGCOLOR, s.HICOLOR, s.ALARMCOLOR);
         return Step::SettingsSave;
     }
-    if (key != "P" && key != "p") {
+    if (!screenlib::isLetter(key, 'P')) {
         // The message is shorter than the key line under it: blank the rest up to the frame.
         menu::refuse(m, s, 12, 10, "Must press C or P. Try again.", 63);
         return Step::ChangeMenu;
@@ -135,14 +136,14 @@ Step Postrak::readerChoice() {
     m.print("Press A to accept, or C to toggle for another choice");
     m.locate(12, 10);
     const screenlib::Key key = m.getKey();
-    if (key == "A" || key == "a") {
+    if (screenlib::isLetter(key, 'A')) {
         m.color(s.HICOLOR, s.BGCOLOR);
         m.printNumber(s.READER);
         nextPrintZone(m);
         m.printLine(s.READERNAME);
         return Step::SettingsSave;
     }
-    if (key == "C" || key == "c" || key == " ") {
+    if (screenlib::isLetter(key, 'C') || key == " ") {
         if (s.READER == 1) {
             s.READER = 2;
             s.READERNAME = kBlueWaveName;

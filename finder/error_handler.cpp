@@ -1,5 +1,6 @@
 // The finder's error handler, its dialogs, and the end of run.
 #include "finder/postrak.h"
+#include "screenlib/keys.h"
 
 namespace finder {
 
@@ -24,9 +25,9 @@ void Postrak::fileNotFoundDialog() {
     m.printLine("Press any other key to continue search on a different disk.");
     const screenlib::Key key = m.getKey();
     m.close(kExtractedFileNumber);
-    if (key == "\x1b") throw Goto{Step::Restart};
-    if (key == "X" || key == "x") m.end();
-    if (key == "Y" || key == "y") throw Goto{Step::NextInquiry};
+    if (key == screenlib::kEsc) throw Goto{Step::Restart};
+    if (screenlib::isLetter(key, 'X')) m.end();
+    if (screenlib::isLetter(key, 'Y')) throw Goto{Step::NextInquiry};
     throw Goto{s.inputMode() == InputMode::InquiryFile ? Step::TakeEntry : Step::SearchMessage};
 }
 
@@ -60,7 +61,7 @@ void Postrak::generalErrorDialog(int number) {
     m.printLine(" was encountered.");
     m.printLine("Press X to exit or any other key to continue.");
     const screenlib::Key key = m.getKey();
-    if (key == "X" || key == "x") m.end();
+    if (screenlib::isLetter(key, 'X')) m.end();
     m.closeAll();
     throw Goto{Step::Restart};
 }

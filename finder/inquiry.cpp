@@ -1,5 +1,6 @@
 // The inquiry sources, keyboard and inquiry file, and what follows a search.
 #include "finder/postrak.h"
+#include "screenlib/keys.h"
 #include "screenlib/routines/box.h"
 
 namespace finder {
@@ -77,7 +78,7 @@ Step Postrak::afterSearch() {
     m.color(s.HICOLOR);
     m.printLine("Enter Y to find another message on this disk (or directory).");
     const screenlib::Key key = m.getKey();
-    if (key == "Y" || key == "y") return Step::NextInquiry;
+    if (screenlib::isLetter(key, 'Y')) return Step::NextInquiry;
     return Step::EndOfRun;
 }
 

@@ -1,12 +1,10 @@
 // The restart point, the main menu and the settings save.
-#include <unistd.h>
-
 #include <string>
 
 #include "finder/postrak.h"
-#include "screenlib/routines/box.h"
-#include "screenlib/host/dospath.h"
 #include "screenlib/host/file_table.h"
+#include "screenlib/keys.h"
+#include "screenlib/routines/box.h"
 
 namespace finder {
 
@@ -26,49 +24,12 @@ const char* modeWord(OutputMode mode) {
     return "";
 }
 
-bool settingsReadable() {
-    if (!screenlib::dosfs::fileExists(kSettingsFile)) return false;
-    return ::access(screenlib::dospath::resolve(kSettingsFile).c_str(), R_OK) == 0;
-}
-
-std::string currentDirectory() {
-    char buf[4096];
-    if (::getcwd(buf, sizeof buf)) return buf;
-    return ".";
-}
 }  // namespace
-
-void Postrak::loadSettingsOrReport() {
-    if (!settingsReadable()) {
-        // No colour is loaded yet, so this report uses the PC's own light grey on black.
-        m.screenPages(0, 0);
-        m.color(7, 0);
-        m.cls();
-        m.locate(2, 3);
-        m.printLine("The settings file \"postrak.set\" was not found (or cannot be read) in the");
-        m.locate(3, 3);
-        m.printLine("current directory:");
-        m.locate(4, 3);
-        m.printLine(currentDirectory());
-        m.locate(6, 3);
-        m.printLine("It must be made before the first run. An example settings file is");
-        m.locate(7, 3);
-        m.printLine(exampleSettingsPath());
-        m.locate(8, 3);
-        m.printLine("Copy it to postrak.set in this directory and set its paths.");
-        m.locate(9, 3);
-        m.printLine("Or lay out a work area with one: postrak-setup DIR, then cd DIR.");
-        m.locate(10, 3);
-        m.printLine("Hit any key to return to system");
-        m.getKey();
-        m.end();
-    }
-    loadSettings(m, s);
-}
 
 Step Postrak::restartPoint() {
     m.setErrorHandler([this](int number) { errorHandler(number); });
-    loadSettingsOrReport();
+    if (!screenlib::dosfs::isReadable(kSettingsFile)) reportUnreadableSettings(m);
+    loadSettings(m, s);
     m.closeAll();
     m.cls();
     screenlib::BOX(m, 1, 1, 0, 2, 2, 24, 77, s.ALARMCOLOR, s.BGCOLOR, 2);
@@ -136,12 +97,12 @@ void Postrak::drawMainMenu() {
 
 Step Postrak::readMainMenuKey() {
     const screenlib::Key key = m.getKey();
-    if (key == "I" || key == "i") return Step::InputMenu;
-    if (key == "O" || key == "o") return Step::OutputMenu;
-    if (key == "D" || key == "d") return Step::DocumentationMenu;
-    if (key == "C" || key == "c") return Step::ChangeMenu;
-    if (key == "X" || key == "x") m.end();
-    if (key == "G" || key == "g") return Step::OpenInquirySource;
+    if (screenlib::isLetter(key, 'I')) return Step::InputMenu;
+    if (screenlib::isLetter(key, 'O')) return Step::OutputMenu;
+    if (screenlib::isLetter(key, 'D')) return Step::DocumentationMenu;
+    if (screenlib::isLetter(key, 'C')) return Step::ChangeMenu;
+    if (screenlib::isLetter(key, 'X')) m.end();
+    if (screenlib::isLetter(key, 'G')) return Step::OpenInquirySource;
     m.locate(22, 10);
     m.color(s.ALARMCOLOR);
     m.printLine("Must press I,O,D,C, X or G. Try again.");

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "finder/settings.h"
-#include "screenlib/routines/box.h"
 #include "screenlib/machine.h"
+#include "screenlib/routines/box.h"
 
 namespace finder::menu {
 

@@ -1,13 +1,11 @@
 // The Input, Output and Documentation menus.
-#include <unistd.h>
-
 #include <string>
 
 #include "finder/menu_screen.h"
 #include "finder/postrak.h"
-#include "screenlib/routines/box.h"
-#include "screenlib/host/dospath.h"
 #include "screenlib/host/file_table.h"
+#include "screenlib/keys.h"
+#include "screenlib/routines/box.h"
 #include "screenlib/routines/txtwrite.h"
 
 namespace finder {
@@ -24,16 +22,6 @@ std::string inquiryScript(const std::string& dbName) {
     return one ? "find1_21" : "find1_20";
 }
 
-// Whether the document file can be opened for the listing.
-bool documentReadable(const std::string& path) {
-    if (!screenlib::dosfs::fileExists(path)) return false;
-    try {
-        return ::access(screenlib::dospath::resolve(path).c_str(), R_OK) == 0;
-    } catch (const screenlib::HostError&) {
-        return false;
-    }
-}
-
 }  // namespace
 
 Step Postrak::inputMenu() {
@@ -41,12 +29,12 @@ Step Postrak::inputMenu() {
                {{11, 10, "Press K ", "For input on keyboard."},
                 {13, 10, "Press F ", "For input of desired messages as a disk file."}});
     const screenlib::Key key = m.getKey();
-    if (key == "\x1b") return Step::Restart;
-    if (key == "K" || key == "k") {
+    if (key == screenlib::kEsc) return Step::Restart;
+    if (screenlib::isLetter(key, 'K')) {
         s.setInputMode(InputMode::Keyboard);
         return Step::SettingsSave;
     }
-    if (key != "F" && key != "f") {
+    if (!screenlib::isLetter(key, 'F')) {
         refuse(m, s, 14, 10, "Must press  K or F.  Try again.");
         return Step::InputMenu;
     }
@@ -66,7 +54,7 @@ Step Postrak::inputMenu() {
     put(m, 21, 16, s.HICOLOR, "Press X to exit (to build inquiry file.) or any");
     put(m, 22, 16, s.HICOLOR, "other key to return to main menu.");
     // X leaves without saving: the input source stored before stays.
-    if (const screenlib::Key answer = m.getKey(); answer == "X" || answer == "x") return Step::EndOfRun;
+    if (const screenlib::Key answer = m.getKey(); screenlib::isLetter(answer, 'X')) return Step::EndOfRun;
     return Step::SettingsSave;
 }
 
@@ -76,16 +64,16 @@ Step Postrak::outputMenu() {
                 {11, 15, "Press P", " For output on the printer."},
                 {12, 15, "Press D", " For output on disk."}});
     const screenlib::Key key = m.getKey();
-    if (key == "\x1b") return Step::Restart;
-    if (key == "S" || key == "s") {
+    if (key == screenlib::kEsc) return Step::Restart;
+    if (screenlib::isLetter(key, 'S')) {
         s.setOutputMode(OutputMode::Screen);
         return Step::SettingsSave;
     }
-    if (key == "P" || key == "p") {
+    if (screenlib::isLetter(key, 'P')) {
         s.setOutputMode(OutputMode::Printer);
         return Step::SettingsSave;
     }
-    if (key != "D" && key != "d") {
+    if (!screenlib::isLetter(key, 'D')) {
         refuse(m, s, 20, 7, "Must press S, P or D. Try again:");
         return Step::OutputMenu;
     }
@@ -107,7 +95,7 @@ Step Postrak::outputMenu() {
     put(m, 20, 21, s.FGCOLOR, "Otherwise press any other key to append");
     put(m, 21, 21, s.FGCOLOR, "output to existing " + outputPath);
     m.lineEnd();  // a report of a file that cannot be made starts on the next row
-    if (const screenlib::Key answer = m.getKey(); answer == "y" || answer == "Y") {
+    if (const screenlib::Key answer = m.getKey(); screenlib::isLetter(answer, 'Y')) {
         // Creates the file, or empties the one that is there.
         m.open(kOutputFileNumber, outputPath, screenlib::FileMode::Output);
         m.close(kOutputFileNumber);
@@ -120,11 +108,11 @@ Step Postrak::documentationMenu() {
                {{10, 15, "Press S", " if you want documentation on screen."},
                 {11, 15, "Press P", " if you want documentation on printer."}});
     const screenlib::Key key = m.getKey();
-    if (key == "\x1b") return Step::Restart;
+    if (key == screenlib::kEsc) return Step::Restart;
     std::string device;
-    if (key == "S" || key == "s")
+    if (screenlib::isLetter(key, 'S'))
         device = "s";
-    else if (key == "P" || key == "p")
+    else if (screenlib::isLetter(key, 'P'))
         device = "p";
     else {
         refuse(m, s, 13, 10, "Must press S or P. Try again");
@@ -132,7 +120,7 @@ Step Postrak::documentationMenu() {
     }
 
     std::string path = s.WORKDIR + "\\postrak.doc";
-    if (!documentReadable(path)) {
+    if (!screenlib::dosfs::isReadable(path)) {
         // The file-not-found dialog of the error handler speaks of the archive
         // search; a missing document file gets its own report.
         screenlib::BOX(m, 1, 1, 1, 14, 6, 22, 76, s.ALARMCOLOR, s.BGCOLOR, 1);

@@ -1,5 +1,6 @@
 // The three output routes of a found message: screen pages, printer, disk file.
 #include "finder/postrak.h"
+#include "screenlib/keys.h"
 
 namespace finder {
 
@@ -65,7 +66,7 @@ void Postrak::pagePause() {
     m.print("Press any key to continue");
     m.pause(0);
     m.color(s.FGCOLOR);
-    if (m.getKey() == "\x1b") m.end();  // the temporary directory and file stay behind
+    if (m.getKey() == screenlib::kEsc) m.end();  // the temporary directory and file stay behind
     lineCount = 1;
     m.cls();
 }

@@ -71,7 +71,6 @@ private:
 
     // The restart point, the main menu and the settings save (main_menu.cpp).
     Step restartPoint();
-    void loadSettingsOrReport();
     void drawMainMenu();
     Step readMainMenuKey();
     Step settingsSave();

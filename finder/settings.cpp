@@ -1,13 +1,12 @@
 // Load and save of the settings file.
 #include "finder/settings.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <vector>
 
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/file_table.h"
+#include "screenlib/host/locations.h"
 #include "screenlib/machine.h"
 
 namespace finder {
@@ -165,19 +164,46 @@ namespace {
 // source tree's doc/`name` for one run from a build directory inside it;
 // `installed` and a note when neither is there.
 std::string installedFile(const std::string& installed, const std::string& name) {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string dir = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
-    auto slash = dir.find_last_of('/');
-    dir = slash == std::string::npos ? "." : dir.substr(0, slash);
-    for (const std::string& candidate : {dir + "/../" + installed, dir + "/../doc/" + name}) {
-        if (::access(candidate.c_str(), R_OK) == 0) {
-            char real[4096];
-            if (::realpath(candidate.c_str(), real)) return real;
-            return candidate;
-        }
+    const std::string found = screenlib::host::installedFile({"../" + installed, "../doc/" + name});
+    return found.empty() ? installed + " where the programs are installed" : found;
+}
+
+// The report of a settings file that cannot be loaded when a program starts.
+// No colour is loaded yet, so it uses the PC's own light grey on black. Rows 2
+// and 3 say what went wrong; a refused item follows on row 6, the way to make
+// a missing file from row 6 on; any key ends the run.
+[[noreturn]] void settingsReport(screenlib::Machine& m, std::string_view what, std::string_view where,
+                                 std::string_view refusedItem, bool missing) {
+    m.screenPages(0, 0);
+    m.color(7, 0);
+    m.cls();
+    m.locate(2, 3);
+    m.printLine(what);
+    m.locate(3, 3);
+    m.printLine(where);
+    m.locate(4, 3);
+    m.printLine(screenlib::host::currentDirectory());
+    int row = 6;
+    if (!refusedItem.empty()) {
+        m.locate(6, 3);
+        m.printLine(refusedItem);
+        row = 8;
     }
-    return installed + " where the programs are installed";
+    if (missing) {
+        m.locate(6, 3);
+        m.printLine("It must be made before the first run. An example settings file is");
+        m.locate(7, 3);
+        m.printLine(exampleSettingsPath());
+        m.locate(8, 3);
+        m.printLine("Copy it to postrak.set in this directory and set its paths.");
+        m.locate(9, 3);
+        m.printLine("Or lay out a work area with one: postrak-setup DIR, then cd DIR.");
+        row = 10;
+    }
+    m.locate(row, 3);
+    m.printLine("Hit any key to return to system");
+    m.getKey();
+    m.end();
 }
 
 }  // namespace
@@ -187,5 +213,16 @@ std::string exampleSettingsPath() {
 }
 
 std::string installedDocumentPath() { return installedFile("share/postrak/postrak.doc", "postrak.doc"); }
+
+void reportUnreadableSettings(screenlib::Machine& m) {
+    settingsReport(m, "The settings file \"postrak.set\" was not found (or cannot be read) in the",
+                   "current directory:", {}, true);
+}
+
+void reportSettingsLoadError(screenlib::Machine& m, const Settings& s, int number) {
+    settingsReport(m, screenlib::errorMessage(number),
+                   "in reading the settings file \"postrak.set\" in the current directory", refusedItemLine(s),
+                   number == screenlib::err::FileNotFound);
+}
 
 }  // namespace finder

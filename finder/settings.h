@@ -95,4 +95,12 @@ std::string settingsNumber(double v);
 std::string exampleSettingsPath();
 std::string installedDocumentPath();
 
+// The reports of a settings file that cannot be loaded when a program starts,
+// in the PC's own light grey on black; any key ends the run. The finder's,
+// made before the load, for a file that is missing or cannot be read:
+[[noreturn]] void reportUnreadableSettings(screenlib::Machine& m);
+// The converter's, as the error handler of its first load: the error, the
+// current directory, the refused item, and for a missing file how to make one.
+[[noreturn]] void reportSettingsLoadError(screenlib::Machine& m, const Settings& s, int number);
+
 }  // namespace finder

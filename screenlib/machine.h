@@ -33,6 +33,7 @@ public:
 
     // --- errors ---
     void setErrorHandler(ErrorHandler handler) { handler_ = std::move(handler); }
+    const ErrorHandler& errorHandler() const { return handler_; }
     // Installs `handler` for the life of the scope and the one before it again
     // at the scope's end, however the scope is left: one call handled apart.
     class HandlerScope {
