@@ -64,15 +64,24 @@ void Screen::scrollUp() {
     ++generation_;
 }
 
-void Screen::newLine() {
-    wrapPending_ = false;
+void Screen::carriageReturn() {
     col_ = 1;
+    wrapPending_ = false;
+}
+
+void Screen::lineFeed() {
+    wrapPending_ = false;
     if (row_ >= kScrollRows) {
         scrollUp();
         row_ = kScrollRows;
     } else {
         ++row_;
     }
+}
+
+void Screen::newLine() {
+    carriageReturn();
+    lineFeed();
 }
 
 void Screen::lineEnd() { newLine(); }
@@ -141,19 +150,8 @@ void Screen::teletype(std::string_view bytes) {
         case 7:
         case 8:
         case 9: putChar(ch); continue;
-        case 13:
-            col_ = 1;
-            wrapPending_ = false;
-            continue;
-        case 10:
-            wrapPending_ = false;
-            if (row_ >= kScrollRows) {
-                scrollUp();
-                row_ = kScrollRows;
-            } else {
-                ++row_;
-            }
-            continue;
+        case 13: carriageReturn(); continue;
+        case 10: lineFeed(); continue;
         default: drawChar(ch); continue;
         }
     }

@@ -79,7 +79,9 @@ public:
 private:
     void putChar(std::uint8_t ch);
     void drawChar(std::uint8_t ch);  // shows one character at the cursor and moves on
-    void newLine();
+    void carriageReturn();  // to column 1
+    void lineFeed();        // one row down, rows 1-24 scrolling from row 24 and 25
+    void newLine();         // both
     void scrollUp();
     Page& activeCells() { return pages_[active_]; }
 

@@ -29,6 +29,16 @@ TEST_F(KeyboardTest, KeysAlreadyWaitingDoNotEndAPause) {
     EXPECT_EQ(m.inkey(), "a");
 }
 
+TEST_F(KeyboardTest, NegativePauseIsErrorFiveAndWaitsNot) {
+    std::vector<int> raised;
+    m.setErrorHandler([&](int n) { raised.push_back(n); });
+    keys.type("k");
+    m.pause(-1);
+    EXPECT_EQ(raised, std::vector<int>{5});
+    EXPECT_EQ(keys.waits(), 0u);
+    EXPECT_DOUBLE_EQ(keys.now(), 0);
+}
+
 TEST_F(KeyboardTest, FunctionKeysAreZeroAndScanCode) {
     keys.key(screenlib::scanKey(screenlib::scan::F1)).type("x");
     EXPECT_EQ(m.getKey(), std::string("\0;", 2));
