@@ -19,7 +19,7 @@ constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, S
 constexpr int kCount = sizeof kEnding / sizeof kEnding[0];
 
 // All the handler touches is fixed before it is installed, in plain storage.
-struct State {
+struct RestoreState {
     volatile sig_atomic_t armed = 0;
     pid_t owner = 0;
     int ttyFd = -1;
@@ -32,7 +32,7 @@ struct State {
     struct sigaction previousWinch = {};
     stack_t previousStack = {};
     bool haveStack = false;
-} g;
+} g_state;
 
 volatile sig_atomic_t g_resized = 0;
 // The handlers run here, so that a stack overflow still restores the terminal.
@@ -53,9 +53,9 @@ void onEndingSignal(int sig) {
 void onResize(int) {
     const int saved = errno;
     g_resized = 1;
-    if (g.wake[1] >= 0) {
+    if (g_state.wake[1] >= 0) {
         char c = 'w';
-        ssize_t ignored = ::write(g.wake[1], &c, 1);
+        ssize_t ignored = ::write(g_state.wake[1], &c, 1);
         (void)ignored;
     }
     errno = saved;
@@ -63,12 +63,12 @@ void onResize(int) {
 }  // namespace
 
 void armRestore(int ttyFd, const termios& found) {
-    g.owner = ::getpid();
-    g.ttyFd = ttyFd;
-    g.found = found;
-    g.sequenceLength = 0;
-    if (g.wake[0] < 0 && ::pipe(g.wake) == 0) {
-        for (int fd : g.wake) {
+    g_state.owner = ::getpid();
+    g_state.ttyFd = ttyFd;
+    g_state.found = found;
+    g_state.sequenceLength = 0;
+    if (g_state.wake[0] < 0 && ::pipe(g_state.wake) == 0) {
+        for (int fd : g_state.wake) {
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
             ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
@@ -76,41 +76,41 @@ void armRestore(int ttyFd, const termios& found) {
     stack_t ss{};
     ss.ss_sp = g_altStack;
     ss.ss_size = sizeof g_altStack;
-    g.haveStack = ::sigaltstack(&ss, &g.previousStack) == 0;
+    g_state.haveStack = ::sigaltstack(&ss, &g_state.previousStack) == 0;
 
-    g.armed = 1;
+    g_state.armed = 1;
     for (int i = 0; i < kCount; ++i) {
         struct sigaction old {};
         ::sigaction(kEnding[i], nullptr, &old);
-        g.installed[i] = false;
+        g_state.installed[i] = false;
         if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
         struct sigaction sa {};
         sa.sa_handler = onEndingSignal;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_ONSTACK;
-        if (::sigaction(kEnding[i], &sa, &g.previous[i]) == 0) g.installed[i] = true;
+        if (::sigaction(kEnding[i], &sa, &g_state.previous[i]) == 0) g_state.installed[i] = true;
     }
     struct sigaction sa {};
     sa.sa_handler = onResize;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGWINCH, &sa, &g.previousWinch);
+    ::sigaction(SIGWINCH, &sa, &g_state.previousWinch);
 }
 
 void setRestoreSequence(std::string_view bytes) {
-    g.sequenceLength = 0;
-    const std::size_t n = std::min(bytes.size(), sizeof g.sequence);
-    std::memcpy(g.sequence, bytes.data(), n);
-    g.sequenceLength = static_cast<sig_atomic_t>(n);
+    g_state.sequenceLength = 0;
+    const std::size_t n = std::min(bytes.size(), sizeof g_state.sequence);
+    std::memcpy(g_state.sequence, bytes.data(), n);
+    g_state.sequenceLength = static_cast<sig_atomic_t>(n);
 }
 
 void disarmRestore() {
-    g.armed = 0;
+    g_state.armed = 0;
     for (int i = 0; i < kCount; ++i)
-        if (g.installed[i]) ::sigaction(kEnding[i], &g.previous[i], nullptr);
-    ::sigaction(SIGWINCH, &g.previousWinch, nullptr);
-    if (g.haveStack) ::sigaltstack(&g.previousStack, nullptr);
-    for (int& fd : g.wake) {
+        if (g_state.installed[i]) ::sigaction(kEnding[i], &g_state.previous[i], nullptr);
+    ::sigaction(SIGWINCH, &g_state.previousWinch, nullptr);
+    if (g_state.haveStack) ::sigaltstack(&g_state.previousStack, nullptr);
+    for (int& fd : g_state.wake) {
         if (fd >= 0) ::close(fd);
         fd = -1;
     }
@@ -119,19 +119,19 @@ void disarmRestore() {
 
 void restoreTerminal() {
     // A child between fork and exec has the handlers too; the terminal is not its own.
-    if (!g.armed || ::getpid() != g.owner) return;
-    g.armed = 0;
+    if (!g_state.armed || ::getpid() != g_state.owner) return;
+    g_state.armed = 0;
     // A terminal that takes no more output is past restoring.
-    io::writeAll(STDOUT_FILENO, std::string_view(g.sequence, static_cast<std::size_t>(g.sequenceLength)));
-    ::tcsetattr(g.ttyFd, TCSANOW, &g.found);
+    io::writeAll(STDOUT_FILENO, std::string_view(g_state.sequence, static_cast<std::size_t>(g_state.sequenceLength)));
+    ::tcsetattr(g_state.ttyFd, TCSANOW, &g_state.found);
 }
 
-int resizeWakeFd() { return g.wake[0]; }
+int resizeWakeFd() { return g_state.wake[0]; }
 
 bool takeResize() {
-    if (g.wake[0] >= 0) {
+    if (g_state.wake[0] >= 0) {
         char buf[64];
-        while (::read(g.wake[0], buf, sizeof buf) > 0) {
+        while (::read(g_state.wake[0], buf, sizeof buf) > 0) {
         }
     }
     if (!g_resized) return false;
