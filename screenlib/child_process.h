@@ -17,7 +17,6 @@ namespace screenlib {
 // child is not left behind (killed and reaped).
 class PtyChild {
 public:
-    PtyChild() = default;
     ~PtyChild();
     PtyChild(const PtyChild&) = delete;
     PtyChild& operator=(const PtyChild&) = delete;
