@@ -4,8 +4,11 @@
 #include "converter/harvst.h"
 #include "screenlib/keys.h"
 #include "screenlib/routines/box.h"
+#include "screenlib/routines/text.h"
 
 namespace converter {
+
+using screenlib::kHere;
 
 void Harvst::writeBatch(std::initializer_list<std::string> lines) {
     m.runBatch(kBatchFileNumber, s.WORKDIR + "\\zipzip", lines);
@@ -26,33 +29,30 @@ Step Harvst::compressionOffer() {
     // Only shown, never used in a command.
     const std::string displayPath = floppy ? s.ZIPPATH : s.ZIPPATH + "\\";
 
-    screenlib::BOX(m, 1, 1, 0, 2, 2, 22, 79, s.ALARMCOLOR, s.BGCOLOR, 2);
-    auto at = [&](int row, int col, std::string_view text) {
-        m.locate(row, col);
-        m.color(s.FGCOLOR);
-        m.print(text);
-    };
-    auto put = [&](int colour, std::string_view text) {
-        m.color(colour);
-        m.print(text);
-    };
-    at(5, 10, "You may now compress the messages into  " + displayPath + s.ZIPNAME + ".  If you");
-    at(6, 5, "elect to do this, the program will create a batch file and shell to it.");
-    at(7, 5, "This batch file will cause PKZIP to be executed, and then will return");
-    at(8, 5, "for further processing.  As an option you may by-pass the");
-    at(9, 5, "compression step, if you do not need to search for the current batch");
-    at(10, 5, "of messages immediately.  These messages will be compressed during");
-    at(11, 5, "a subsequent run if the same file-name extension, ");
-    put(s.HICOLOR, "." + extension);
-    put(s.FGCOLOR, ", is used ");
-    at(12, 5, "during that run.");
+    const int fg = s.FGCOLOR, hi = s.HICOLOR;
+    screenlib::BOX(m, {.top = 2, .left = 2, .bottom = 22, .right = 79, .line = screenlib::Frame::Double, .clear = true},
+                   s.ALARMCOLOR, s.BGCOLOR);
+    screenlib::drawText(m, {
+        {5, 10, fg, "You may now compress the messages into  " + displayPath + s.ZIPNAME + ".  If you"},
+        {6, 5, fg, "elect to do this, the program will create a batch file and shell to it."},
+        {7, 5, fg, "This batch file will cause PKZIP to be executed, and then will return"},
+        {8, 5, fg, "for further processing.  As an option you may by-pass the"},
+        {9, 5, fg, "compression step, if you do not need to search for the current batch"},
+        {10, 5, fg, "of messages immediately.  These messages will be compressed during"},
+        {11, 5, fg, "a subsequent run if the same file-name extension, "},
+        {kHere, 0, hi, "." + extension},
+        {kHere, 0, fg, ", is used "},
+        {12, 5, fg, "during that run."},
+    });
     if (floppy) {
-        at(14, 5, "Place floppy disk in ");
-        put(s.HICOLOR, drive);
-        put(s.FGCOLOR, "  drive if you are compressing the file.");
+        screenlib::drawText(m, {
+            {14, 5, fg, "Place floppy disk in "},
+            {kHere, 0, hi, drive},
+            {kHere, 0, fg, "  drive if you are compressing the file."},
+        });
     }
     // Ended here, so that what the compression batch writes starts on a row of its own.
-    at(15, 6, "Press Y to compress file; or N to bypass compression.");
+    screenlib::drawText(m, {{15, 6, fg, "Press Y to compress file; or N to bypass compression."}});
     m.lineEnd();
 
     for (;;) {

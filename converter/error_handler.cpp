@@ -1,6 +1,7 @@
 // The converter's error handler.
 #include "converter/harvst.h"
 #include "screenlib/keys.h"
+#include "screenlib/routines/text.h"
 
 namespace converter {
 
@@ -13,21 +14,17 @@ void Harvst::errorHandler(int number) {
 
     if (number == screenlib::err::FileNotFound) {
         // Whichever file was missing, in practice it is the saved messages.
-        m.locate(18, 5);
-        m.color(s.ALARMCOLOR);
-        m.print("No file ");
-        m.color(s.HICOLOR);
-        m.print(s.SAVEDFILE);
-        m.color(s.ALARMCOLOR);
-        m.printLine(" was found. Probably no messages were ");
-        m.locate(19, 5);
-        m.print("saved during run of ");
-        m.color(s.HICOLOR);
-        m.print(s.READERNAME);
-        m.color(s.ALARMCOLOR);
-        m.printLine(", or they were saved ");
-        m.locate(20, 5);
-        m.printLine("under another name. Press Esc or Enter to terminate run.");
+        const int alarm = s.ALARMCOLOR, hi = s.HICOLOR;
+        screenlib::drawText(m, {
+            {18, 5, alarm, "No file "},
+            {screenlib::kHere, 0, hi, s.SAVEDFILE},
+            {screenlib::kHere, 0, alarm, " was found. Probably no messages were "},
+            {19, 5, alarm, "saved during run of "},
+            {screenlib::kHere, 0, hi, s.READERNAME},
+            {screenlib::kHere, 0, alarm, ", or they were saved "},
+            {20, 5, alarm, "under another name. Press Esc or Enter to terminate run."},
+        });
+        m.lineEnd();
         for (;;) {
             const screenlib::Key key = m.getKey();
             if (key == screenlib::kEsc || key == screenlib::kEnter) m.end();

@@ -2,6 +2,7 @@
 #include "converter/harvst.h"
 #include "converter/header_record.h"
 #include "screenlib/routines/box.h"
+#include "screenlib/routines/text.h"
 
 namespace converter {
 
@@ -77,21 +78,18 @@ Step Harvst::closing() {
     m.color(s.HICOLOR);
     m.close(kSavedFileNumber);
     m.cls();
-    screenlib::BOX(m, 1, 1, 0, 2, 3, 10, 72, s.HICOLOR, s.BGCOLOR, 2);
+    screenlib::BOX(m, {.top = 2, .left = 3, .bottom = 10, .right = 72, .line = screenlib::Frame::Double, .clear = true},
+                   s.HICOLOR, s.BGCOLOR);
     const int fg = s.FGCOLOR;
-    m.locate(5, 5);
-    m.color(fg);
-    m.print("Now execute Alpha 4 with script command, ");
-    m.color(s.HICOLOR);
-    m.print("OLXINP");
-    m.color(fg);
-    m.printLine(", to import");
-    m.locate(6, 5);
-    m.printLine("header information and append it to data-base file, (or continue");
-    m.locate(7, 5);
-    m.printLine("processing of OL.BAT file to bring up A4 and the script command.) ");
-    m.locate(8, 5);
-    m.printLine("Press any key when ready.");
+    screenlib::drawText(m, {
+        {5, 5, fg, "Now execute Alpha 4 with script command, "},
+        {screenlib::kHere, 0, s.HICOLOR, "OLXINP"},
+        {screenlib::kHere, 0, fg, ", to import"},
+        {6, 5, fg, "header information and append it to data-base file, (or continue"},
+        {7, 5, fg, "processing of OL.BAT file to bring up A4 and the script command.) "},
+        {8, 5, fg, "Press any key when ready."},
+    });
+    m.lineEnd();
     m.getKey();
     m.end();  // closes the import file
 }

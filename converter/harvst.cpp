@@ -7,6 +7,7 @@
 #include "converter/archive_members.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/routines/box.h"
+#include "screenlib/routines/text.h"
 
 namespace converter {
 
@@ -107,27 +108,22 @@ Step Harvst::startup() {
 }
 
 void Harvst::drawStartScreen() {
-    screenlib::BOX(m, 1, 1, 0, 2, 2, 18, 79, s.ALARMCOLOR, s.BGCOLOR, 2);
-    m.color(s.FGCOLOR, s.BGCOLOR);
-    auto at = [&](int row, int col, std::string_view text) {
-        m.locate(row, col);
-        m.color(s.FGCOLOR);
-        m.print(text);
-    };
-    auto high = [&](std::string_view text) {
-        m.color(s.HICOLOR);
-        m.print(text);
-    };
-    at(4, 12, "---------------------HARVST-------------Vers. 2.04");
-    at(5, 12, kCredit);
-    at(7, 7, "Before running this program it is assumed that messages of interest");
-    at(8, 7, "have been marked while running the ");
-    high(s.READERNAME);
-    at(9, 7, "off-line reader, and saved under the file spec: ");
-    high(s.SAVEDFILE);
-    at(10, 7, "This program requests the user to rename this file with an unique");
-    at(11, 7, "name. For example, the file of messages saved on October 15, 1992 ");
-    at(12, 7, "from the Lantern Hill BBS could be renamed 921015.LNH.  ");
+    const int fg = s.FGCOLOR, hi = s.HICOLOR;
+    screenlib::BOX(m, {.top = 2, .left = 2, .bottom = 18, .right = 79, .line = screenlib::Frame::Double, .clear = true},
+                   s.ALARMCOLOR, s.BGCOLOR);
+    m.color(fg, s.BGCOLOR);
+    screenlib::drawText(m, {
+        {4, 12, fg, "---------------------HARVST-------------Vers. 2.04"},
+        {5, 12, fg, kCredit},
+        {7, 7, fg, "Before running this program it is assumed that messages of interest"},
+        {8, 7, fg, "have been marked while running the "},
+        {screenlib::kHere, 0, hi, s.READERNAME},
+        {9, 7, fg, "off-line reader, and saved under the file spec: "},
+        {screenlib::kHere, 0, hi, s.SAVEDFILE},
+        {10, 7, fg, "This program requests the user to rename this file with an unique"},
+        {11, 7, fg, "name. For example, the file of messages saved on October 15, 1992 "},
+        {12, 7, fg, "from the Lantern Hill BBS could be renamed 921015.LNH.  "},
+    });
 }
 
 // The name rules: an empty answer ends the run, a wrong one or one already in

@@ -29,6 +29,9 @@ struct PathScreen {
     const char* prompt;
 };
 
+// The frame of the path screens and the reader screen.
+constexpr screenlib::Frame kPathFrame{.top = 8, .left = 8, .bottom = 15, .right = 75};
+
 constexpr const char* kNewPath = "What is new path (Press Enter for no change)";
 constexpr const char* kNewFileName = "What is new file name (Press Enter for no change)";
 
@@ -88,8 +91,9 @@ void nextPrintZone(screenlib::Machine& m) {
 }  // namespace
 
 Step Postrak::changeMenu() {
-    menu::draw(m, s, 8, 8, 13, 65, 9, 30, "Change Menu",
-               {{11, 12, "Press C ", "to change colors."}, {12, 12, "Press P", " to change paths or file names."}});
+    drawMenu(m, s, {.frame = {.top = 8, .left = 8, .bottom = 13, .right = 65}, .captionRow = 9, .captionCol = 30,
+                    .caption = "Change Menu"},
+             {{11, 12, "Press C ", "to change colors."}, {12, 12, "Press P", " to change paths or file names."}});
     const screenlib::Key key = m.getKey();
     if (key == screenlib::kEsc) return Step::Restart;
     if (screenlib::isLetter(key, 'C')) {
@@ -98,21 +102,18 @@ Step Postrak::changeMenu() {
     }
     if (!screenlib::isLetter(key, 'P')) {
         // The message is shorter than the key line under it: blank the rest up to the frame.
-        menu::refuse(m, s, 12, 10, "Must press C or P. Try again.", 63);
+        refuseKey(m, s, 12, 10, "Must press C or P. Try again.", 63);
         return Step::ChangeMenu;
     }
 
     // The ten path screens, in their fixed order; Enter keeps a value.
     for (const PathScreen& screen : kPathScreens) {
-        screenlib::BOX(m, 1, 1, 1, 8, 8, 15, 75, s.HICOLOR, s.BGCOLOR, 1);
+        screenlib::BOX(m, kPathFrame, s.HICOLOR, s.BGCOLOR);
         for (int i = 0; i < 3; ++i) {
             const Caption& caption = screen.rows[i];
             if (!caption.text) continue;
-            m.locate(10 + i, 10);
-            m.color(s.FGCOLOR);
-            m.print(caption.text);
-            m.color(s.HICOLOR);
-            if (caption.value) m.print(s.*caption.value);
+            const std::string_view value = caption.value ? std::string_view(s.*caption.value) : std::string_view();
+            screenlib::drawText(m, {{10 + i, 10, s.FGCOLOR, caption.text}, {screenlib::kHere, 0, s.HICOLOR, value}});
             m.lineEnd();
         }
         m.locate(screen.promptRow, 10);
@@ -125,7 +126,7 @@ Step Postrak::changeMenu() {
 // Drawn afresh after every key: A accepts, C or the space bar toggles between
 // the two reader formats, any other key changes nothing.
 Step Postrak::readerChoice() {
-    screenlib::BOX(m, 1, 1, 1, 8, 8, 15, 75, s.HICOLOR, s.BGCOLOR, 1);
+    screenlib::BOX(m, kPathFrame, s.HICOLOR, s.BGCOLOR);
     m.locate(10, 10);
     m.color(s.FGCOLOR);
     m.print("The indicated off-line reader is ");

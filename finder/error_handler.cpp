@@ -1,6 +1,7 @@
 // The finder's error handler, its dialogs, and the end of run.
 #include "finder/postrak.h"
 #include "screenlib/keys.h"
+#include "screenlib/routines/text.h"
 
 namespace finder {
 
@@ -35,20 +36,14 @@ void Postrak::fileNotFoundDialog() {
 // run cannot begin, so the report leads back to the main menu.
 void Postrak::inquiryFileMissing() {
     m.cls();
-    m.color(s.ALARMCOLOR);
-    m.locate(2, 3);
-    m.printLine("The inquiry file was not found:");
-    m.color(s.HICOLOR);
-    m.locate(3, 3);
-    m.printLine(inquiryPath());
-    m.color(s.FGCOLOR);
-    m.locate(5, 3);
-    m.printLine("Build it with the database before the run (see the documentation),");
-    m.locate(6, 3);
-    m.printLine("or choose input from the keyboard in the Input menu.");
-    m.color(s.HICOLOR);
-    m.locate(8, 3);
-    m.printLine("Press any key to return to main menu.");
+    screenlib::drawText(m, {
+        {2, 3, s.ALARMCOLOR, "The inquiry file was not found:"},
+        {3, 3, s.HICOLOR, inquiryPath()},
+        {5, 3, s.FGCOLOR, "Build it with the database before the run (see the documentation),"},
+        {6, 3, s.FGCOLOR, "or choose input from the keyboard in the Input menu."},
+        {8, 3, s.HICOLOR, "Press any key to return to main menu."},
+    });
+    m.lineEnd();
     m.getKey();
     throw Goto{Step::Restart};
 }

@@ -26,7 +26,7 @@ Step Postrak::nextInquiry() {
 }
 
 Step Postrak::keyboardInquiry() {
-    screenlib::BOX(m, 1, 1, 1, 14, 5, 20, 75, s.HICOLOR, s.BGCOLOR, 1);
+    screenlib::BOX(m, {.top = 14, .left = 5, .bottom = 20, .right = 75}, s.HICOLOR, s.BGCOLOR);
     if (s.ZIPPATH == "A:" || s.ZIPPATH == "a:") {
         m.color(s.HICOLOR);
         m.locate(15, 8);

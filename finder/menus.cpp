@@ -10,8 +10,7 @@
 
 namespace finder {
 
-using menu::put;
-using menu::refuse;
+using screenlib::kHere;
 
 namespace {
 
@@ -25,9 +24,10 @@ std::string inquiryScript(const std::string& dbName) {
 }  // namespace
 
 Step Postrak::inputMenu() {
-    menu::draw(m, s, 8, 8, 15, 70, 9, 30, "Input Menu",
-               {{11, 10, "Press K ", "For input on keyboard."},
-                {13, 10, "Press F ", "For input of desired messages as a disk file."}});
+    drawMenu(m, s, {.frame = {.top = 8, .left = 8, .bottom = 15, .right = 70}, .captionRow = 9, .captionCol = 30,
+                    .caption = "Input Menu"},
+             {{11, 10, "Press K ", "For input on keyboard."},
+              {13, 10, "Press F ", "For input of desired messages as a disk file."}});
     const screenlib::Key key = m.getKey();
     if (key == screenlib::kEsc) return Step::Restart;
     if (screenlib::isLetter(key, 'K')) {
@@ -35,34 +35,35 @@ Step Postrak::inputMenu() {
         return Step::SettingsSave;
     }
     if (!screenlib::isLetter(key, 'F')) {
-        refuse(m, s, 14, 10, "Must press  K or F.  Try again.");
+        refuseKey(m, s, 14, 10, "Must press  K or F.  Try again.");
         return Step::InputMenu;
     }
     s.setInputMode(InputMode::InquiryFile);
 
     // The inquiry-file warning, over the bottom of the Input menu.
-    screenlib::BOX(m, 1, 1, 1, 15, 13, 23, 73, s.ALARMCOLOR, s.BGCOLOR, 1);
-    put(m, 16, 16, s.ALARMCOLOR, "Warning:");
-    put(m, 17, 16, s.FGCOLOR, "Inquiry will be from a disk file. Alpha 4 should");
-    put(m, 18, 16, s.FGCOLOR, "be run first using Alt-F4 and the ");
-    m.color(s.HICOLOR);
-    m.print(inquiryScript(s.DBNAME));
-    m.color(s.FGCOLOR);
-    m.print(" script");
-    put(m, 19, 16, s.FGCOLOR, "command to set up this file. See documentation ");
-    put(m, 20, 16, s.FGCOLOR, "for further instructions.");
-    put(m, 21, 16, s.HICOLOR, "Press X to exit (to build inquiry file.) or any");
-    put(m, 22, 16, s.HICOLOR, "other key to return to main menu.");
+    screenlib::BOX(m, {.top = 15, .left = 13, .bottom = 23, .right = 73}, s.ALARMCOLOR, s.BGCOLOR);
+    screenlib::drawText(m, {
+        {16, 16, s.ALARMCOLOR, "Warning:"},
+        {17, 16, s.FGCOLOR, "Inquiry will be from a disk file. Alpha 4 should"},
+        {18, 16, s.FGCOLOR, "be run first using Alt-F4 and the "},
+        {kHere, 0, s.HICOLOR, inquiryScript(s.DBNAME)},
+        {kHere, 0, s.FGCOLOR, " script"},
+        {19, 16, s.FGCOLOR, "command to set up this file. See documentation "},
+        {20, 16, s.FGCOLOR, "for further instructions."},
+        {21, 16, s.HICOLOR, "Press X to exit (to build inquiry file.) or any"},
+        {22, 16, s.HICOLOR, "other key to return to main menu."},
+    });
     // X leaves without saving: the input source stored before stays.
-    if (const screenlib::Key answer = m.getKey(); screenlib::isLetter(answer, 'X')) return Step::EndOfRun;
+    if (screenlib::isLetter(m.getKey(), 'X')) return Step::EndOfRun;
     return Step::SettingsSave;
 }
 
 Step Postrak::outputMenu() {
-    menu::draw(m, s, 6, 8, 22, 73, 8, 26, "Output Menu",
-               {{10, 15, "Press S ", "For output on screen."},
-                {11, 15, "Press P", " For output on the printer."},
-                {12, 15, "Press D", " For output on disk."}});
+    drawMenu(m, s, {.frame = {.top = 6, .left = 8, .bottom = 22, .right = 73}, .captionRow = 8, .captionCol = 26,
+                    .caption = "Output Menu"},
+             {{10, 15, "Press S ", "For output on screen."},
+              {11, 15, "Press P", " For output on the printer."},
+              {12, 15, "Press D", " For output on disk."}});
     const screenlib::Key key = m.getKey();
     if (key == screenlib::kEsc) return Step::Restart;
     if (screenlib::isLetter(key, 'S')) {
@@ -74,28 +75,32 @@ Step Postrak::outputMenu() {
         return Step::SettingsSave;
     }
     if (!screenlib::isLetter(key, 'D')) {
-        refuse(m, s, 20, 7, "Must press S, P or D. Try again:");
+        refuseKey(m, s, 20, 7, "Must press S, P or D. Try again:");
         return Step::OutputMenu;
     }
     s.setOutputMode(OutputMode::Disk);
 
     // The disk-output questions. Every visit starts from the default name.
     outputPath = defaultOutputPath(s);
-    put(m, 14, 10, s.FGCOLOR, "Name and path for output file must be specified.");
-    put(m, 15, 10, s.FGCOLOR, "(Default is OUTFILE.TXT in the " + s.WORKDIR + " directory)");
-    put(m, 16, 10, s.FGCOLOR, "Type new path or press Enter to use default.");
+    screenlib::drawText(m, {
+        {14, 10, s.FGCOLOR, "Name and path for output file must be specified."},
+        {15, 10, s.FGCOLOR, "(Default is OUTFILE.TXT in the " + s.WORKDIR + " directory)"},
+        {16, 10, s.FGCOLOR, "Type new path or press Enter to use default."},
+    });
     m.locate(17, 10);
     m.color(s.HICOLOR);
     const std::string answer = m.input("What is your choice");
     m.color(s.FGCOLOR);
     // The answer is always taken below the work directory.
     if (!answer.empty()) outputPath = s.WORKDIR + "\\" + answer;
-    put(m, 18, 21, s.FGCOLOR, "Old " + outputPath + " will be ");
-    put(m, 19, 21, s.FGCOLOR, "deleted. Press y if OK.");
-    put(m, 20, 21, s.FGCOLOR, "Otherwise press any other key to append");
-    put(m, 21, 21, s.FGCOLOR, "output to existing " + outputPath);
+    screenlib::drawText(m, {
+        {18, 21, s.FGCOLOR, "Old " + outputPath + " will be "},
+        {19, 21, s.FGCOLOR, "deleted. Press y if OK."},
+        {20, 21, s.FGCOLOR, "Otherwise press any other key to append"},
+        {21, 21, s.FGCOLOR, "output to existing " + outputPath},
+    });
     m.lineEnd();  // a report of a file that cannot be made starts on the next row
-    if (const screenlib::Key answer = m.getKey(); screenlib::isLetter(answer, 'Y')) {
+    if (screenlib::isLetter(m.getKey(), 'Y')) {
         // Creates the file, or empties the one that is there.
         m.open(kOutputFileNumber, outputPath, screenlib::FileMode::Output);
         m.close(kOutputFileNumber);
@@ -104,9 +109,10 @@ Step Postrak::outputMenu() {
 }
 
 Step Postrak::documentationMenu() {
-    menu::draw(m, s, 7, 8, 13, 70, 8, 27, "Documentation Menu",
-               {{10, 15, "Press S", " if you want documentation on screen."},
-                {11, 15, "Press P", " if you want documentation on printer."}});
+    drawMenu(m, s, {.frame = {.top = 7, .left = 8, .bottom = 13, .right = 70}, .captionRow = 8, .captionCol = 27,
+                    .caption = "Documentation Menu"},
+             {{10, 15, "Press S", " if you want documentation on screen."},
+              {11, 15, "Press P", " if you want documentation on printer."}});
     const screenlib::Key key = m.getKey();
     if (key == screenlib::kEsc) return Step::Restart;
     std::string device;
@@ -115,7 +121,7 @@ Step Postrak::documentationMenu() {
     else if (screenlib::isLetter(key, 'P'))
         device = "p";
     else {
-        refuse(m, s, 13, 10, "Must press S or P. Try again");
+        refuseKey(m, s, 13, 10, "Must press S or P. Try again");
         return Step::DocumentationMenu;
     }
 
@@ -123,13 +129,15 @@ Step Postrak::documentationMenu() {
     if (!screenlib::dosfs::isReadable(path)) {
         // The file-not-found dialog of the error handler speaks of the archive
         // search; a missing document file gets its own report.
-        screenlib::BOX(m, 1, 1, 1, 14, 6, 22, 76, s.ALARMCOLOR, s.BGCOLOR, 1);
-        put(m, 15, 9, s.ALARMCOLOR, "The document file cannot be read:");
-        put(m, 16, 9, s.HICOLOR, path);
-        put(m, 17, 9, s.FGCOLOR, "It is installed with the programs as");
-        put(m, 18, 9, s.HICOLOR, installedDocumentPath());
-        put(m, 19, 9, s.FGCOLOR, "Copy it into the work directory of the settings.");
-        put(m, 21, 9, s.HICOLOR, "Press any key to return to main menu.");
+        screenlib::BOX(m, {.top = 14, .left = 6, .bottom = 22, .right = 76}, s.ALARMCOLOR, s.BGCOLOR);
+        screenlib::drawText(m, {
+            {15, 9, s.ALARMCOLOR, "The document file cannot be read:"},
+            {16, 9, s.HICOLOR, path},
+            {17, 9, s.FGCOLOR, "It is installed with the programs as"},
+            {18, 9, s.HICOLOR, installedDocumentPath()},
+            {19, 9, s.FGCOLOR, "Copy it into the work directory of the settings."},
+            {21, 9, s.HICOLOR, "Press any key to return to main menu."},
+        });
         m.getKey();
         return Step::Restart;
     }

@@ -114,3 +114,33 @@ TEST_F(BoxTest, ActivePageOtherThanVisibleDrawsOutOfSight) {
     EXPECT_EQ(rowTrim(m.screen(), 2), "");
     EXPECT_EQ(static_cast<unsigned char>(m.screen().cellOn(3, 2, 2).ch), 0xDA);
 }
+
+TEST_F(BoxTest, FrameByNameIsThePositionalCall) {
+    struct Case {
+        const char* what;
+        screenlib::Frame frame;
+        int page, clear, style;
+    };
+    const Case cases[] = {
+        {"single, over the page", {.top = 8, .left = 8, .bottom = 15, .right = 70}, 1, 1, 1},
+        {"double, cleared first",
+         {.top = 2, .left = 2, .bottom = 24, .right = 77, .line = screenlib::Frame::Double, .clear = true},
+         1, 0, 2},
+        {"page 0", {.top = 11, .left = 10, .bottom = 20, .right = 79, .activePage = 0, .visiblePage = 0}, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        screenlib::ScriptedBackend positionalKeys, namedKeys;
+        screenlib::Machine positional{positionalKeys}, named{namedKeys};
+        for (screenlib::Machine* machine : {&positional, &named}) {
+            machine->screenPages(c.page, c.page);
+            machine->locate(3, 3);
+            machine->print("underneath");
+        }
+        const screenlib::Frame& f = c.frame;
+        screenlib::BOX(positional, c.page, c.page, c.clear, f.top, f.left, f.bottom, f.right, 14, 1, c.style);
+        screenlib::BOX(named, c.frame, 14, 1);
+        for (int r = 1; r <= 25; ++r) EXPECT_EQ(rowTrim(named.screen(), r), rowTrim(positional.screen(), r)) << r;
+        EXPECT_EQ(named.screen().activePage(), positional.screen().activePage());
+    }
+}

@@ -55,4 +55,9 @@ void BOX(Machine& m, int activePage, int visiblePage, int clearFlag, int topRow,
     BOX(m, a, v, c, t, l, b, r, f, bg, st);
 }
 
+void BOX(Machine& m, const Frame& frame, int frameColor, int background) {
+    BOX(m, frame.activePage, frame.visiblePage, frame.clear ? 0 : 1, frame.top, frame.left, frame.bottom, frame.right,
+        frameColor, background, frame.line);
+}
+
 }  // namespace screenlib

@@ -18,4 +18,15 @@ void BOX(Machine& m, std::int16_t& activePage, std::int16_t& visiblePage, std::i
 void BOX(Machine& m, int activePage, int visiblePage, int clearFlag, int topRow, int leftCol, int bottomRow,
          int rightCol, int frameColor, int background, int frameStyle);
 
+// A frame by name, for the screens: BOX(m, {.top = 2, .left = 2, .bottom = 24,
+// .right = 77, .line = Frame::Double, .clear = true}, frame, background).
+struct Frame {
+    enum Line { Single = 1, Double = 2 };
+    int top, left, bottom, right;  // the right column lies one beyond the frame
+    Line line = Single;
+    bool clear = false;  // clear the active page first
+    int activePage = 1, visiblePage = 1;
+};
+void BOX(Machine& m, const Frame& frame, int frameColor, int background);
+
 }  // namespace screenlib

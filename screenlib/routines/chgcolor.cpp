@@ -16,7 +16,8 @@ void step(std::int16_t& colour) {
 void CHGCOLOR(Machine& m, std::int16_t& background, std::int16_t& normal, std::int16_t& highlight,
               std::int16_t& alarm) {
     for (;;) {
-        BOX(m, 0, 0, 1, 11, 10, 20, 79, normal, background, 1);
+        BOX(m, {.top = 11, .left = 10, .bottom = 20, .right = 79, .activePage = 0, .visiblePage = 0}, normal,
+            background);
         struct Sample {
             int row;
             const std::int16_t& colour;
