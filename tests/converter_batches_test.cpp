@@ -8,6 +8,10 @@
 using convtest::HarvstTest;
 using testsupport::ScopedEnv;
 using converter::Step;
+using testsupport::fgAt;
+using testsupport::Page;
+using testsupport::rowTrim;
+using testsupport::text;
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -45,7 +49,7 @@ TEST_F(BatchTest, RenameBatchAloneWhenTheCompressionIsBypassed) {
     ASSERT_FALSE(runFromRename());  // waiting after the end texts of the extraction
     EXPECT_EQ(batchFile(), "copy C:\\BW\\SAVED.TXT C:\\WORK\\921015.LNH\r\n"
                            "del C:\\BW\\SAVED.TXT\r\n");
-    EXPECT_EQ(rowTrim(5), "End of run. Header data extraction completed.");
+    EXPECT_EQ(rowTrim(shown(), 5), "End of run. Header data extraction completed.");
     EXPECT_EQ(keys.now(), 0);
 }
 
@@ -57,14 +61,14 @@ TEST_F(BatchTest, CompressionBatchOnYThenItsReportAndAThreeSecondPause) {
                            "dir C:\\MSGS\\\r\n"
                            "Pause\r\n");
     EXPECT_EQ(keys.now(), 3);
-    const int shown = keys.findFrame("have now been compressed the under file name 921015.LNH");
-    ASSERT_GE(shown, 0);
+    const int report = keys.findFrame("have now been compressed the under file name 921015.LNH");
+    ASSERT_GE(report, 0);
     // Below the offer, where the interpreter left the cursor.
-    const auto f = static_cast<std::size_t>(shown);
-    EXPECT_EQ(keys.frameRow(f, 16).substr(0, 47), "The following messages saved in C:\\BW\\SAVED.TXT");
-    EXPECT_EQ(keys.frameRow(f, 17).substr(0, 55), "have now been compressed the under file name 921015.LNH");
-    EXPECT_EQ(keys.frames()[f][15][0].fg(), settings.HICOLOR);
-    EXPECT_EQ(rowTrim(5), "End of run. Header data extraction completed.");
+    const Page& f = frame(static_cast<std::size_t>(report));
+    EXPECT_EQ(text(f, 16, 1, 47), "The following messages saved in C:\\BW\\SAVED.TXT");
+    EXPECT_EQ(text(f, 17, 1, 55), "have now been compressed the under file name 921015.LNH");
+    EXPECT_EQ(fgAt(f, 16, 1), settings.HICOLOR);
+    EXPECT_EQ(rowTrim(shown(), 5), "End of run. Header data extraction completed.");
 }
 
 TEST_F(HarvstTest, CompressionOfferNamesTheArchiveAndTheFloppyDrive) {
@@ -81,44 +85,42 @@ TEST_F(HarvstTest, CompressionOfferNamesTheArchiveAndTheFloppyDrive) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("ZIPPATH " + c.zipPath);
-        screenlib::ScriptedBackend k;
-        screenlib::Machine mm{k};
-        converter::Harvst hh{mm};
-        hh.s = settings;
-        hh.s.ZIPPATH = c.zipPath;
-        hh.extension = "LNH";
-        EXPECT_FALSE(testsupport::runsToEnd([&] { hh.runFrom(Step::CompressionOffer); })) << "the run ended";
-        const auto& s = mm.screen();
+        fresh();
+        h.s = settings;
+        h.s.ZIPPATH = c.zipPath;
+        h.extension = "LNH";
+        EXPECT_FALSE(runFrom(Step::CompressionOffer)) << "the run ended";
+        const auto& s = shown();
         const int fg = settings.FGCOLOR, hi = settings.HICOLOR, al = settings.ALARMCOLOR;
         auto at = [&](int r, int col, const std::string& t) {
-            return testsupport::textAt(s, r, col, static_cast<int>(t.size())) == t;
+            return text(s, r, col, static_cast<int>(t.size())) == t;
         };
         EXPECT_TRUE(at(2, 2, "\xC9" + std::string(75, '\xCD') + "\xBB"));
         EXPECT_TRUE(at(22, 2, "\xC8" + std::string(75, '\xCD') + "\xBC"));
-        EXPECT_EQ(s.cell(2, 2).fg(), al);
+        EXPECT_EQ(fgAt(s, 2, 2), al);
         EXPECT_TRUE(at(5, 10, "You may now compress the messages into  " + c.shownArchive + ".  If you"));
-        EXPECT_EQ(s.cell(5, 10).fg(), fg);
+        EXPECT_EQ(fgAt(s, 5, 10), fg);
         EXPECT_TRUE(at(6, 5, "elect to do this, the program will create a batch file and shell to it."));
         EXPECT_TRUE(at(7, 5, "This batch file will cause PKZIP to be executed, and then will return"));
         EXPECT_TRUE(at(8, 5, "for further processing.  As an option you may by-pass the"));
         EXPECT_TRUE(at(9, 5, "compression step, if you do not need to search for the current batch"));
         EXPECT_TRUE(at(10, 5, "of messages immediately.  These messages will be compressed during"));
         EXPECT_TRUE(at(11, 5, "a subsequent run if the same file-name extension, .LNH, is used "));
-        EXPECT_EQ(s.cell(11, 54).fg(), fg);
-        EXPECT_EQ(s.cell(11, 55).fg(), hi);
-        EXPECT_EQ(s.cell(11, 58).fg(), hi);
-        EXPECT_EQ(s.cell(11, 59).fg(), fg);
+        EXPECT_EQ(fgAt(s, 11, 54), fg);
+        EXPECT_EQ(fgAt(s, 11, 55), hi);
+        EXPECT_EQ(fgAt(s, 11, 58), hi);
+        EXPECT_EQ(fgAt(s, 11, 59), fg);
         EXPECT_TRUE(at(12, 5, "during that run."));
         if (c.floppy.empty()) {
             EXPECT_TRUE(at(14, 3, std::string(75, ' ')));
         } else {
             EXPECT_TRUE(at(14, 5, "Place floppy disk in " + c.floppy + "  drive if you are compressing the file."));
-            EXPECT_EQ(s.cell(14, 25).fg(), fg);
-            EXPECT_EQ(s.cell(14, 26).fg(), hi);
-            EXPECT_EQ(s.cell(14, 27).fg(), fg);
+            EXPECT_EQ(fgAt(s, 14, 25), fg);
+            EXPECT_EQ(fgAt(s, 14, 26), hi);
+            EXPECT_EQ(fgAt(s, 14, 27), fg);
         }
         EXPECT_TRUE(at(15, 6, "Press Y to compress file; or N to bypass compression."));
-        EXPECT_EQ(s.cell(15, 6).fg(), fg);
+        EXPECT_EQ(fgAt(s, 15, 6), fg);
         EXPECT_TRUE(at(16, 3, std::string(75, ' ')));
     }
 }
@@ -128,9 +130,9 @@ TEST_F(HarvstTest, OtherKeysAtTheOfferAreRefusedUntilYOrN) {
     h.extension = "LNH";
     keys.type("X").key(screenlib::scanKey(screenlib::scan::F1)).type("7");
     ASSERT_FALSE(runFrom(Step::CompressionOffer));
-    EXPECT_EQ(textAt(16, 7, 33), "You must press Y or N. Try again.");
-    EXPECT_EQ(fgAt(16, 7), settings.ALARMCOLOR);
+    EXPECT_EQ(text(shown(), 16, 7, 33), "You must press Y or N. Try again.");
+    EXPECT_EQ(fgAt(shown(), 16, 7), settings.ALARMCOLOR);
     EXPECT_EQ(m.screen().foreground(), settings.ALARMCOLOR);
-    EXPECT_EQ(rowTrim(17), " \xBA" + std::string(75, ' ') + "\xBA");  // written once, in its place
+    EXPECT_EQ(rowTrim(shown(), 17), " \xBA" + std::string(75, ' ') + "\xBA");  // written once, in its place
     EXPECT_TRUE(keys.scriptEmpty());
 }

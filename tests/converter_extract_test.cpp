@@ -9,6 +9,11 @@ using convtest::recordWith;
 using converter::HeaderBlock;
 using finder::ReaderFormat;
 using converter::Step;
+using testsupport::fgAt;
+using testsupport::Page;
+using testsupport::row;
+using testsupport::rowTrim;
+using testsupport::text;
 
 namespace {
 
@@ -131,21 +136,21 @@ TEST_F(HarvstTest, OlxFileGivesOneRecordPerBlockOnScreenAndInTheImportFile) {
     EXPECT_EQ(importFile(), first + "\r\n" + second + "\r\n");
 
     const int fg = settings.FGCOLOR, hi = settings.HICOLOR;
-    EXPECT_EQ(rowTrim(1), "Header data for the following messages will be extracted into a file");
-    EXPECT_EQ(rowTrim(2), "called A4-IN.TXT, which may then be imported to the");
-    EXPECT_EQ(rowTrim(3), "Alpha 4 (v. 1)  MSGHEAD data base.");
-    EXPECT_EQ(fgAt(1, 1), fg);
-    EXPECT_EQ(fgAt(3, 1), hi);
-    EXPECT_EQ(fgAt(3, 17), hi);  // HEADERNAME
-    EXPECT_EQ(fgAt(3, 24), fg);
-    EXPECT_EQ(rowTrim(4), "");
-    EXPECT_EQ(row(5) + row(6) + textAt(7, 1, 4), first);
-    EXPECT_EQ(row(8) + row(9) + textAt(10, 1, 4), second);
-    EXPECT_EQ(textAt(7, 5, 76), std::string(76, ' '));
-    EXPECT_EQ(fgAt(5, 1), fg);
-    EXPECT_EQ(rowTrim(11), "End of run. Header data extraction completed.");
-    EXPECT_EQ(rowTrim(12), "Press any key to continue.");
-    EXPECT_EQ(fgAt(11, 1), fg);
+    EXPECT_EQ(rowTrim(shown(), 1), "Header data for the following messages will be extracted into a file");
+    EXPECT_EQ(rowTrim(shown(), 2), "called A4-IN.TXT, which may then be imported to the");
+    EXPECT_EQ(rowTrim(shown(), 3), "Alpha 4 (v. 1)  MSGHEAD data base.");
+    EXPECT_EQ(fgAt(shown(), 1, 1), fg);
+    EXPECT_EQ(fgAt(shown(), 3, 1), hi);
+    EXPECT_EQ(fgAt(shown(), 3, 17), hi);  // HEADERNAME
+    EXPECT_EQ(fgAt(shown(), 3, 24), fg);
+    EXPECT_EQ(rowTrim(shown(), 4), "");
+    EXPECT_EQ(row(shown(), 5) + row(shown(), 6) + text(shown(), 7, 1, 4), first);
+    EXPECT_EQ(row(shown(), 8) + row(shown(), 9) + text(shown(), 10, 1, 4), second);
+    EXPECT_EQ(text(shown(), 7, 5, 76), std::string(76, ' '));
+    EXPECT_EQ(fgAt(shown(), 5, 1), fg);
+    EXPECT_EQ(rowTrim(shown(), 11), "End of run. Header data extraction completed.");
+    EXPECT_EQ(rowTrim(shown(), 12), "Press any key to continue.");
+    EXPECT_EQ(fgAt(shown(), 11, 1), fg);
 }
 
 TEST_F(HarvstTest, BlueWaveFileIgnoresOlxMarkers) {
@@ -155,7 +160,7 @@ TEST_F(HarvstTest, BlueWaveFileIgnoresOlxMarkers) {
     ASSERT_FALSE(runFrom(Step::Extraction));
     EXPECT_EQ(importFile(), blueWaveRecord("X.BW", "FIDO Net Mail", "9") + "\r\n");
     EXPECT_LT(keys.findFrame("Ignored"), 0) << "no record of the OLX block was shown";
-    EXPECT_EQ(rowTrim(8), "End of run. Header data extraction completed.");
+    EXPECT_EQ(rowTrim(shown(), 8), "End of run. Header data extraction completed.");
 }
 
 TEST_F(HarvstTest, SevenBlocksFillAPageThenPauseFiveSecondsForTheSecond) {
@@ -168,17 +173,17 @@ TEST_F(HarvstTest, SevenBlocksFillAPageThenPauseFiveSecondsForTheSecond) {
 
     const int full = keys.findFrame("BBS 6");
     ASSERT_GE(full, 0);
-    const auto frame = static_cast<std::size_t>(full);
+    const Page& page = frame(static_cast<std::size_t>(full));
     for (int i = 1; i <= 6; ++i) {
         const int top = 5 + 3 * (i - 1);
         SCOPED_TRACE(top);
-        EXPECT_EQ(keys.frameRow(frame, top).substr(12, 5), "BBS " + std::to_string(i));
+        EXPECT_EQ(text(page, top, 13, 5), "BBS " + std::to_string(i));
     }
-    EXPECT_EQ(keys.frameRow(frame, 1).substr(0, 11), "Header data");
+    EXPECT_EQ(text(page, 1, 1, 11), "Header data");
 
-    EXPECT_EQ(rowTrim(1), "Header data for the following messages will be extracted into a file");
-    EXPECT_EQ(row(5) + row(6) + textAt(7, 1, 4), olxRecord("921015.LNH", "BBS 7"));
-    EXPECT_EQ(rowTrim(8), "End of run. Header data extraction completed.");
+    EXPECT_EQ(rowTrim(shown(), 1), "Header data for the following messages will be extracted into a file");
+    EXPECT_EQ(row(shown(), 5) + row(shown(), 6) + text(shown(), 7, 1, 4), olxRecord("921015.LNH", "BBS 7"));
+    EXPECT_EQ(rowTrim(shown(), 8), "End of run. Header data extraction completed.");
     const std::string written = importFile();
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 7);
 }
@@ -204,17 +209,10 @@ TEST_F(HarvstTest, EndOfTheFileInsideAndAfterHeaderBlocks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        screenlib::ScriptedBackend k;
-        screenlib::Machine mm{k};
-        converter::Harvst hh{mm};
-        testsupport::writeFile(scratch / "work" / "T.X", c.content);
-        hh.s = settings;
-        hh.uniqueName = "T.X";
-        hh.newPath = "work\\T.X";
-        hh.installErrorHandler();
-        mm.open(converter::kImportFileNumber, "dbdata\\A4-in.txt", screenlib::FileMode::Output);
-        EXPECT_FALSE(testsupport::runsToEnd([&] { hh.runFrom(Step::Extraction); })) << "the run ended";
-        const auto& s = mm.screen();
+        fresh();
+        prepareExtraction(c.content, "T.X");
+        EXPECT_FALSE(runFrom(Step::Extraction)) << "the run ended";
+        const auto& s = shown();
         const std::string written = importFile();
         EXPECT_EQ(written.size(), static_cast<std::size_t>(166 * c.records));
         if (c.records) {
@@ -222,11 +220,11 @@ TEST_F(HarvstTest, EndOfTheFileInsideAndAfterHeaderBlocks) {
         }
         const int after = 5 + 3 * c.records;
         if (c.error == 0) {
-            EXPECT_EQ(testsupport::rowTrim(s, after), "End of run. Header data extraction completed.");
-            EXPECT_EQ(testsupport::rowTrim(s, 17), "");
+            EXPECT_EQ(rowTrim(s, after), "End of run. Header data extraction completed.");
+            EXPECT_EQ(rowTrim(s, 17), "");
         } else {
-            EXPECT_EQ(testsupport::textAt(s, 17, 5, 20), "Error is number  62 ");
-            EXPECT_EQ(testsupport::textAt(s, 21, 5, 54), "Error 62  occured. See Runbook manual for explanation.");
+            EXPECT_EQ(text(s, 17, 5, 20), "Error is number  62 ");
+            EXPECT_EQ(text(s, 21, 5, 54), "Error 62  occured. See Runbook manual for explanation.");
         }
     }
 }
@@ -234,22 +232,15 @@ TEST_F(HarvstTest, EndOfTheFileInsideAndAfterHeaderBlocks) {
 TEST_F(HarvstTest, ReaderOutOfRangeIsNumber5AtTheFirstLine) {
     for (float reader : {300.0f, -1.0f}) {
         SCOPED_TRACE(reader);
-        screenlib::ScriptedBackend k;
-        screenlib::Machine mm{k};
-        converter::Harvst hh{mm};
-        testsupport::writeFile(scratch / "work" / "T.X", text(olxBlock("Never")) + "end\r\n");
-        hh.s = settings;
-        hh.s.READER = reader;
-        hh.uniqueName = "T.X";
-        hh.newPath = "work\\T.X";
-        hh.installErrorHandler();
-        mm.open(converter::kImportFileNumber, "dbdata\\A4-in.txt", screenlib::FileMode::Output);
-        k.type("q");
-        hh.runFrom(Step::Extraction);  // any key ends the run
-        const auto& s = mm.screen();
-        EXPECT_EQ(testsupport::textAt(s, 17, 5, 19), "Error is number  5 ");
-        EXPECT_EQ(testsupport::textAt(s, 21, 5, 53), "Error 5  occured. See Runbook manual for explanation.");
-        EXPECT_EQ(testsupport::rowTrim(s, 5), "");  // right below the heading: no record
+        fresh();
+        prepareExtraction(text(olxBlock("Never")) + "end\r\n", "T.X");
+        h.s.READER = reader;
+        keys.type("q");
+        EXPECT_TRUE(runFrom(Step::Extraction)) << "any key ends the run";
+        const auto& s = shown();
+        EXPECT_EQ(text(s, 17, 5, 19), "Error is number  5 ");
+        EXPECT_EQ(text(s, 21, 5, 53), "Error 5  occured. See Runbook manual for explanation.");
+        EXPECT_EQ(rowTrim(s, 5), "");  // right below the heading: no record
         EXPECT_EQ(importFile(), "");
     }
 }
@@ -259,17 +250,17 @@ TEST_F(HarvstTest, MissingSavedMessagesShowRows17To20AndOnlyEscOrEnterEnd) {
     std::filesystem::remove(scratch / "work" / "921015.LNH");
     ASSERT_FALSE(runFrom(Step::Extraction));
     const int al = settings.ALARMCOLOR, hi = settings.HICOLOR;
-    EXPECT_EQ(rowTrim(17), "    Error is number  53");
-    EXPECT_EQ(rowTrim(18), "    No file reader\\SAVED.TXT was found. Probably no messages were");
-    EXPECT_EQ(rowTrim(19), "    saved during run of  OLX (or OLXTD) or SLMR , or they were saved");
-    EXPECT_EQ(rowTrim(20), "    under another name. Press Esc or Enter to terminate run.");
-    EXPECT_EQ(rowTrim(21), "");
-    EXPECT_EQ(fgAt(18, 5), al);
-    EXPECT_EQ(fgAt(18, 13), hi);
-    EXPECT_EQ(fgAt(18, 29), al);
-    EXPECT_EQ(fgAt(19, 25), hi);
-    EXPECT_EQ(fgAt(19, 49), al);
-    EXPECT_EQ(fgAt(20, 5), al);
+    EXPECT_EQ(rowTrim(shown(), 17), "    Error is number  53");
+    EXPECT_EQ(rowTrim(shown(), 18), "    No file reader\\SAVED.TXT was found. Probably no messages were");
+    EXPECT_EQ(rowTrim(shown(), 19), "    saved during run of  OLX (or OLXTD) or SLMR , or they were saved");
+    EXPECT_EQ(rowTrim(shown(), 20), "    under another name. Press Esc or Enter to terminate run.");
+    EXPECT_EQ(rowTrim(shown(), 21), "");
+    EXPECT_EQ(fgAt(shown(), 18, 5), al);
+    EXPECT_EQ(fgAt(shown(), 18, 13), hi);
+    EXPECT_EQ(fgAt(shown(), 18, 29), al);
+    EXPECT_EQ(fgAt(shown(), 19, 25), hi);
+    EXPECT_EQ(fgAt(shown(), 19, 49), al);
+    EXPECT_EQ(fgAt(shown(), 20, 5), al);
 
     struct Case {
         std::string newPath;
@@ -285,16 +276,14 @@ TEST_F(HarvstTest, MissingSavedMessagesShowRows17To20AndOnlyEscOrEnterEnd) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.newPath + " then key " + std::to_string(c.last[0]));
-        screenlib::ScriptedBackend k;
-        screenlib::Machine mm{k};
-        converter::Harvst hh{mm};
-        hh.s = settings;
-        hh.newPath = c.newPath;
-        hh.installErrorHandler();
-        k.type("x").key(screenlib::scanKey(screenlib::scan::F1)).key(" ").type(c.last);
-        EXPECT_EQ(testsupport::runsToEnd([&] { hh.runFrom(Step::Extraction); }), c.ends);
-        EXPECT_TRUE(k.scriptEmpty());
-        EXPECT_EQ(testsupport::textAt(mm.screen(), 17, 5, 20), "Error is number  53 ");
+        fresh();
+        h.s = settings;
+        h.newPath = c.newPath;
+        h.installErrorHandler();
+        keys.type("x").key(screenlib::scanKey(screenlib::scan::F1)).key(" ").type(c.last);
+        EXPECT_EQ(runFrom(Step::Extraction), c.ends);
+        EXPECT_TRUE(keys.scriptEmpty());
+        EXPECT_EQ(text(shown(), 17, 5, 20), "Error is number  53 ");
     }
 }
 
@@ -306,18 +295,18 @@ TEST_F(HarvstTest, ClosingScreenNamesTheScriptCommandAndAKeyEndsTheRun) {
     EXPECT_TRUE(keys.scriptEmpty());
     const int fg = settings.FGCOLOR, hi = settings.HICOLOR;
     const std::string across(67, '\xCD');
-    EXPECT_EQ(textAt(2, 3, 69), "\xC9" + across + "\xBB");
-    EXPECT_EQ(textAt(10, 3, 69), "\xC8" + across + "\xBC");
-    EXPECT_EQ(fgAt(2, 3), hi);
-    EXPECT_EQ(rowTrim(1), "");
-    EXPECT_EQ(textAt(5, 5, 58), "Now execute Alpha 4 with script command, OLXINP, to import");
-    EXPECT_EQ(fgAt(5, 5), fg);
-    EXPECT_EQ(fgAt(5, 46), hi);
-    EXPECT_EQ(fgAt(5, 52), fg);
-    EXPECT_EQ(textAt(6, 5, 64), "header information and append it to data-base file, (or continue");
-    EXPECT_EQ(textAt(7, 5, 66), "processing of OL.BAT file to bring up A4 and the script command.) ");
-    EXPECT_EQ(textAt(8, 5, 25), "Press any key when ready.");
-    EXPECT_EQ(fgAt(8, 5), fg);
+    EXPECT_EQ(text(shown(), 2, 3, 69), "\xC9" + across + "\xBB");
+    EXPECT_EQ(text(shown(), 10, 3, 69), "\xC8" + across + "\xBC");
+    EXPECT_EQ(fgAt(shown(), 2, 3), hi);
+    EXPECT_EQ(rowTrim(shown(), 1), "");
+    EXPECT_EQ(text(shown(), 5, 5, 58), "Now execute Alpha 4 with script command, OLXINP, to import");
+    EXPECT_EQ(fgAt(shown(), 5, 5), fg);
+    EXPECT_EQ(fgAt(shown(), 5, 46), hi);
+    EXPECT_EQ(fgAt(shown(), 5, 52), fg);
+    EXPECT_EQ(text(shown(), 6, 5, 64), "header information and append it to data-base file, (or continue");
+    EXPECT_EQ(text(shown(), 7, 5, 66), "processing of OL.BAT file to bring up A4 and the script command.) ");
+    EXPECT_EQ(text(shown(), 8, 5, 25), "Press any key when ready.");
+    EXPECT_EQ(fgAt(shown(), 8, 5), fg);
     EXPECT_FALSE(m.files().isOpen(converter::kImportFileNumber));
     EXPECT_EQ(importFile(), olxRecord("921015.LNH", "Kept") + "\r\n");
 }

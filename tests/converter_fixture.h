@@ -2,13 +2,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "converter/header_record.h"
 #include "converter/harvst.h"
 #include "screenlib/host/dospath.h"
+#include "support/finder_area.h"
 #include "support/scoped_env.h"
-#include "support/test_support.h"
 
 namespace convtest {
 
@@ -26,23 +27,22 @@ inline std::string dosLines(std::initializer_list<std::string> lines) {
     return out;
 }
 
-// The settings of the scratch area with paths relative to it, so that the
-// screens show them whole.
-class HarvstTest : public testsupport::MachineTest {
+// The converter on the work area, its paths relative to it so that the screens show them whole.
+class HarvstTest : public testsupport::FinderArea {
 protected:
-    HarvstTest() {
-        settings.ZIPPATH = "archive\\";
-        settings.WORKDIR = "work";
-        settings.SAVEDFILE = "reader\\SAVED.TXT";
-        settings.DBDATAPATH = "dbdata";
-        writeSettings();
-    }
+    HarvstTest() { useShortPaths(); }
 
     // Runs until the program ends (true) or waits with nothing left to type (false).
     bool runFrom(converter::Step first) {
         return testsupport::runsToEnd([&] { h.runFrom(first); });
     }
     bool run() { return runFrom(converter::Step::Startup); }
+    // A new start of the program: a new terminal, machine and program on the same files.
+    void fresh() {
+        std::destroy_at(&h);
+        freshMachine();
+        std::construct_at(&h, m);
+    }
 
     // The state that the start-up hands over once `name` is accepted, with
     // `content` already at the new path, where the rename batch's copy puts
@@ -58,11 +58,15 @@ protected:
         m.open(converter::kImportFileNumber, settings.DBDATAPATH + "\\A4-in.txt", screenlib::FileMode::Output);
     }
 
+    // A new start given `typed` and Enter as the answer to the name question,
+    // run until it waits with nothing left to type.
+    void answer(const std::string& typed) {
+        fresh();
+        keys.type(typed).enter();
+        EXPECT_FALSE(run()) << "the run ended";
+    }
+
     std::string importFile() { return testsupport::readFile(scratch / "dbdata" / "A4-in.txt"); }
-    std::string row(int r) { return testsupport::row(m.screen(), r); }
-    std::string rowTrim(int r) { return testsupport::rowTrim(m.screen(), r); }
-    std::string textAt(int r, int c, int len) { return testsupport::textAt(m.screen(), r, c, len); }
-    int fgAt(int r, int c) { return m.screen().cell(r, c).fg(); }
 
     converter::Harvst h{m};
 };

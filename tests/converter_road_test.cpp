@@ -10,6 +10,8 @@ using convtest::dosLines;
 using convtest::HarvstTest;
 using testsupport::ScopedEnv;
 using testsupport::readFile;
+using testsupport::rowTrim;
+using testsupport::text;
 using testsupport::toolsDir;
 using testsupport::writeFile;
 
@@ -77,7 +79,7 @@ TEST_F(RoadTest, SavedMessagesAreFiledPackedAndTheirHeadersImported) {
 
     // The report below the archiver's output, before the extraction cleared it.
     EXPECT_GE(keys.findFrame("have now been compressed the under file name 921015.LNH"), 0);
-    EXPECT_EQ(textAt(5, 46, 6), "OLXINP");
+    EXPECT_EQ(text(shown(), 5, 46, 6), "OLXINP");
 }
 
 TEST_F(RoadTest, MessagesStayWhereTheyAreWhenTheCopyFails) {
@@ -93,21 +95,19 @@ TEST_F(RoadTest, MessagesStayWhereTheyAreWhenTheCopyFails) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (!c.savedThere) std::filesystem::remove(scratch / "reader" / "SAVED.TXT");
-        screenlib::ScriptedBackend k;
-        screenlib::Machine mm{k};
-        converter::Harvst hh{mm};
-        k.type(c.answer).enter().type("N");
-        EXPECT_FALSE(testsupport::runsToEnd([&] { hh.run(); })) << "the run ended";
+        fresh();
+        keys.type(c.answer).enter().type("N");
+        EXPECT_FALSE(run()) << "the run ended";
         EXPECT_EQ(std::filesystem::exists(scratch / "reader" / "SAVED.TXT"), c.savedThere);
         if (c.savedThere) {
             EXPECT_EQ(readFile(scratch / "reader" / "SAVED.TXT"), kSaved);
         }
         EXPECT_FALSE(std::filesystem::exists(scratch / "work" / "921015.LNH"));
         EXPECT_FALSE(std::filesystem::exists(scratch / "work" / "SUB"));
-        const auto& s = mm.screen();
-        EXPECT_EQ(testsupport::textAt(s, 17, 5, 20), "Error is number  53 ");
-        EXPECT_EQ(testsupport::textAt(s, 18, 5, 8), "No file ");
-        EXPECT_EQ(testsupport::textAt(s, 20, 5, 56), "under another name. Press Esc or Enter to terminate run.");
+        const auto& s = shown();
+        EXPECT_EQ(text(s, 17, 5, 20), "Error is number  53 ");
+        EXPECT_EQ(text(s, 18, 5, 8), "No file ");
+        EXPECT_EQ(text(s, 20, 5, 56), "under another name. Press Esc or Enter to terminate run.");
         EXPECT_EQ(importFile(), "");
     }
 }
@@ -128,5 +128,5 @@ TEST_F(RoadTest, SettingsItemWithLineEndsRunsNothing) {
     run();
     testsupport::expectFilesInPlace(scratch.path(), before);
     EXPECT_FALSE(std::filesystem::exists(scratch / "work" / "zipzip.bat")) << "a batch was written";
-    EXPECT_EQ(rowTrim(6).substr(2), "The settings item ZIPNAME in \"postrak.set\" holds a control character.");
+    EXPECT_EQ(rowTrim(shown(), 6).substr(2), "The settings item ZIPNAME in \"postrak.set\" holds a control character.");
 }

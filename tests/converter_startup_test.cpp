@@ -10,25 +10,16 @@ using convtest::HarvstTest;
 using testsupport::RunOptions;
 using testsupport::ScopedEnv;
 using converter::Step;
+using testsupport::bgAt;
+using testsupport::fgAt;
+using testsupport::Page;
 using testsupport::readFile;
+using testsupport::row;
+using testsupport::rowTrim;
+using testsupport::text;
 using testsupport::writeFile;
 
 namespace {
-
-// A scripted terminal that runs a hook once, at the first timed pause: the
-// test changes files there while the program waits between two passes.
-class HookedBackend : public screenlib::ScriptedBackend {
-public:
-    std::function<void()> atFirstPause;
-    bool wait(double seconds, int extraFd) override {
-        if (seconds > 0 && atFirstPause) {
-            auto hook = std::move(atFirstPause);
-            atFirstPause = nullptr;
-            hook();
-        }
-        return ScriptedBackend::wait(seconds, extraFd);
-    }
-};
 
 struct Piece {
     int row, col;
@@ -37,18 +28,11 @@ struct Piece {
 };
 
 // Each piece stands at its place in its colour on the background.
-void expectPieces(const screenlib::Screen& screen, const std::vector<Piece>& pieces, int bg) {
-    for (const auto& p : pieces) {
-        SCOPED_TRACE(p.text);
-        EXPECT_EQ(testsupport::textAt(screen, p.row, p.col, static_cast<int>(p.text.size())), p.text);
-        for (int c = 0; c < static_cast<int>(p.text.size()); ++c) {
-            EXPECT_EQ(screen.cell(p.row, p.col + c).fg(), p.colour) << "column " << p.col + c;
-            EXPECT_EQ(screen.cell(p.row, p.col + c).bg(), bg) << "column " << p.col + c;
-        }
-    }
+void expectPieces(const Page& screen, const std::vector<Piece>& pieces, int bg) {
+    for (const auto& p : pieces) testsupport::expectText(screen, p.row, p.col, p.text, p.colour, bg);
 }
 
-void expectStartScreen(const screenlib::Screen& screen, const finder::Settings& s) {
+void expectStartScreen(const Page& screen, const finder::Settings& s) {
     const int fg = s.FGCOLOR, hi = s.HICOLOR, al = s.ALARMCOLOR;
     const std::string across(75, '\xCD');
     std::vector<Piece> pieces = {
@@ -71,11 +55,11 @@ void expectStartScreen(const screenlib::Screen& screen, const finder::Settings& 
     }
     expectPieces(screen, pieces, s.BGCOLOR);
     // The credit line: 61 characters from column 12, ending with the release date.
-    EXPECT_EQ(testsupport::textAt(screen, 5, 56, 17), "February 27, 1992");
-    EXPECT_NE(screen.cell(5, 12).ch, ' ');
+    EXPECT_EQ(text(screen, 5, 56, 17), "February 27, 1992");
+    EXPECT_NE(testsupport::cell(screen, 5, 12).ch, ' ');
     for (int r = 13; r <= 17; ++r)
         if (r != 15) {
-            EXPECT_EQ(testsupport::textAt(screen, r, 3, 75), std::string(75, ' ')) << "row " << r;
+            EXPECT_EQ(text(screen, r, 3, 75), std::string(75, ' ')) << "row " << r;
         }
 }
 
@@ -83,31 +67,19 @@ void expectStartScreen(const screenlib::Screen& screen, const finder::Settings& 
 void expectRefusalShown(const screenlib::ScriptedBackend& k, const std::string& message, int alarm) {
     const int shown = k.findFrame(message);
     ASSERT_GE(shown, 0) << "never shown";
-    const auto f = static_cast<std::size_t>(shown);
-    EXPECT_EQ(k.frameRow(f, 21).substr(9, message.size()), message);
-    for (std::size_t c = 0; c < message.size(); ++c) EXPECT_EQ(k.frames()[f][20][9 + c].fg(), alarm) << "column " << 10 + c;
+    const Page& f = k.frames().at(static_cast<std::size_t>(shown));
+    EXPECT_EQ(text(f, 21, 10, static_cast<int>(message.size())), message);
+    for (int c = 0; c < static_cast<int>(message.size()); ++c) EXPECT_EQ(fgAt(f, 21, 10 + c), alarm) << "column " << 10 + c;
 }
-
-// A fresh program on its own scripted machine, given `typed` and Enter as the
-// answer, run until it waits with nothing left to type.
-struct Answered {
-    screenlib::ScriptedBackend k;
-    screenlib::Machine mm{k};
-    converter::Harvst hh{mm};
-    explicit Answered(const std::string& typed) {
-        k.type(typed).enter();
-        EXPECT_FALSE(testsupport::runsToEnd([&] { hh.run(); })) << "the run ended";
-    }
-};
 
 }  // namespace
 
 TEST_F(HarvstTest, StartScreenAndTheQuestionWithTypingFromColumn42) {
     keys.type("AB");
     ASSERT_FALSE(run());
-    expectStartScreen(m.screen(), settings);
-    EXPECT_EQ(textAt(15, 42, 2), "AB");
-    EXPECT_EQ(fgAt(15, 42), settings.HICOLOR);
+    expectStartScreen(shown(), settings);
+    EXPECT_EQ(text(shown(), 15, 42, 2), "AB");
+    EXPECT_EQ(fgAt(shown(), 15, 42), settings.HICOLOR);
     EXPECT_EQ(m.screen().row(), 15);
     EXPECT_EQ(m.screen().col(), 44);
     // The import file is there, empty, before the name is asked.
@@ -118,8 +90,8 @@ TEST_F(HarvstTest, StartScreenAndTheQuestionWithTypingFromColumn42) {
 TEST_F(HarvstTest, AnswerWithACommaIsAskedAgainWithOnlyTheQuestionMark) {
     keys.type("A,B.C").enter();
     ASSERT_FALSE(run());
-    EXPECT_EQ(textAt(16, 1, 16), "Redo from start ");
-    EXPECT_EQ(textAt(17, 1, 3), "?  ");
+    EXPECT_EQ(text(shown(), 16, 1, 16), "Redo from start ");
+    EXPECT_EQ(text(shown(), 17, 1, 3), "?  ");
     EXPECT_EQ(m.screen().row(), 17);
     EXPECT_EQ(m.screen().col(), 3);
 }
@@ -155,19 +127,19 @@ TEST_F(HarvstTest, NameRules) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("answer [" + c.typed + "]");
-        Answered a(c.typed);
+        answer(c.typed);
         if (c.accepted) {
-            EXPECT_EQ(a.hh.uniqueName, c.name);
-            EXPECT_EQ(a.hh.extension, c.extension);
-            EXPECT_EQ(a.hh.newPath, "work\\" + c.name);
+            EXPECT_EQ(h.uniqueName, c.name);
+            EXPECT_EQ(h.extension, c.extension);
+            EXPECT_EQ(h.newPath, "work\\" + c.name);
             // On to the compression offer, waiting for Y or N.
-            EXPECT_EQ(testsupport::textAt(a.mm.screen(), 5, 10, 39), "You may now compress the messages into ");
-            EXPECT_EQ(a.k.now(), 0);
+            EXPECT_EQ(text(shown(), 5, 10, 39), "You may now compress the messages into ");
+            EXPECT_EQ(keys.now(), 0);
         } else {
-            EXPECT_EQ(a.hh.uniqueName, "");
-            expectRefusalShown(a.k, "Error was made in entry of file name. Try entry again.", settings.ALARMCOLOR);
-            EXPECT_EQ(a.k.now(), 3);  // the 3-second pause, then the question again
-            expectStartScreen(a.mm.screen(), settings);
+            EXPECT_EQ(h.uniqueName, "");
+            expectRefusalShown(keys, "Error was made in entry of file name. Try entry again.", settings.ALARMCOLOR);
+            EXPECT_EQ(keys.now(), 3);  // the 3-second pause, then the question again
+            expectStartScreen(shown(), settings);
         }
     }
 }
@@ -176,40 +148,36 @@ TEST_F(HarvstTest, EmptyAnswerEndsTheRunAndLeavesAnEmptyImportFile) {
     for (const std::string typed : {"", "    "}) {
         SCOPED_TRACE("answer [" + typed + "]");
         writeFile(scratch / "dbdata" / "A4-in.txt", "old records\r\n");
-        screenlib::ScriptedBackend k;
-        screenlib::Machine mm{k};
-        converter::Harvst hh{mm};
-        k.type(typed).enter();
-        hh.run();  // ends by itself
-        const auto& s = mm.screen();
-        EXPECT_EQ(testsupport::textAt(s, 20, 47, 21), "No file name entered.");
-        EXPECT_EQ(testsupport::textAt(s, 21, 47, 14), "RUN TERMINATED");
-        EXPECT_EQ(s.cell(20, 47).fg(), settings.ALARMCOLOR);
-        EXPECT_EQ(s.cell(21, 60).fg(), settings.ALARMCOLOR);
-        EXPECT_EQ(k.now(), 3);
+        fresh();
+        keys.type(typed).enter();
+        EXPECT_TRUE(run()) << "the run ends by itself";
+        const auto& s = shown();
+        EXPECT_EQ(text(s, 20, 47, 21), "No file name entered.");
+        EXPECT_EQ(text(s, 21, 47, 14), "RUN TERMINATED");
+        EXPECT_EQ(fgAt(s, 20, 47), settings.ALARMCOLOR);
+        EXPECT_EQ(fgAt(s, 21, 60), settings.ALARMCOLOR);
+        EXPECT_EQ(keys.now(), 3);
         EXPECT_EQ(readFile(scratch / "dbdata" / "A4-in.txt"), "");
     }
 }
 
 TEST_F(HarvstTest, WrongNameReadsTheSettingsAgainAndKeepsTheKeyTypedDuringThePause) {
-    HookedBackend k;
-    screenlib::Machine mm{k};
-    converter::Harvst hh{mm};
     finder::Settings changed = settings;
     changed.READERNAME = " BlueWave ";
     changed.SAVEDFILE = "reader\\OTHER.TXT";
-    k.atFirstPause = [&] {
+    // The files change while the program waits between the two passes; "9" is
+    // pressed during the 3-second pause: it ends the pause and begins the next answer.
+    keys.type("NOTES").enter().then([&] {
         finder::saveSettingsFile(scratch / "postrak.set", changed);
         writeFile(scratch / "dbdata" / "A4-in.txt", "left over\r\n");
-    };
-    // "9" is pressed during the 3-second pause: it ends the pause and begins the next answer.
-    k.type("NOTES").enter().type("9").type("21015.LN");
-    ASSERT_FALSE(testsupport::runsToEnd([&] { hh.run(); })) << "the run ended";
-    EXPECT_LT(k.now(), 3);
-    expectStartScreen(mm.screen(), changed);
-    EXPECT_EQ(testsupport::textAt(mm.screen(), 15, 42, 9), "921015.LN");
-    EXPECT_EQ(testsupport::rowTrim(mm.screen(), 21), "");  // the message went with the old screen
-    EXPECT_EQ(hh.s, changed);
+    });
+    keys.type("9").type("21015.LN");
+    ASSERT_FALSE(run()) << "the run ended";
+    EXPECT_LT(keys.now(), 3);
+    expectStartScreen(shown(), changed);
+    EXPECT_EQ(text(shown(), 15, 42, 9), "921015.LN");
+    EXPECT_EQ(rowTrim(shown(), 21), "");  // the message went with the old screen
+    EXPECT_EQ(h.s, changed);
     EXPECT_EQ(readFile(scratch / "dbdata" / "A4-in.txt"), "");  // emptied again
 }
 
@@ -238,23 +206,21 @@ TEST_F(HarvstTest, SettingsFileBrokenBeforeARestartGoesToTheErrorHandler) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeSettings();
-        HookedBackend k;
-        screenlib::Machine mm{k};
-        converter::Harvst hh{mm};
-        k.atFirstPause = c.breakage;
-        k.type("NOTES").enter();
-        ASSERT_FALSE(testsupport::runsToEnd([&] { hh.run(); })) << "the run ended";
-        const auto& s = mm.screen();
-        EXPECT_EQ(testsupport::textAt(s, 17, 5, static_cast<int>(c.number.size())), c.number);
+        fresh();
+        // The settings file breaks while the program waits between the two passes.
+        keys.type("NOTES").enter().then(c.breakage);
+        ASSERT_FALSE(run()) << "the run ended";
+        const auto& s = shown();
+        EXPECT_EQ(text(s, 17, 5, static_cast<int>(c.number.size())), c.number);
         // Over the screen as it stands: the wrong-name message of the first pass is still there.
-        EXPECT_EQ(testsupport::textAt(s, 21, 5, static_cast<int>(c.row21.size())), c.row21);
-        EXPECT_EQ(s.cell(21, 5).fg(), settings.ALARMCOLOR);
+        EXPECT_EQ(text(s, 21, 5, static_cast<int>(c.row21.size())), c.row21);
+        EXPECT_EQ(fgAt(s, 21, 5), settings.ALARMCOLOR);
         // Below the start frame: the refused item, or nothing.
         std::string row19 = "    " + c.row19;
         row19.resize(80, ' ');
-        EXPECT_EQ(testsupport::row(s, 19), row19);
+        EXPECT_EQ(row(s, 19), row19);
         if (!c.row19.empty()) {
-            EXPECT_EQ(s.cell(19, 5).fg(), settings.ALARMCOLOR);
+            EXPECT_EQ(fgAt(s, 19, 5), settings.ALARMCOLOR);
         }
     }
 }
@@ -265,12 +231,12 @@ TEST_F(HarvstTest, MissingImportDirectoryIsNumber76BeforeTheQuestion) {
     keys.type("x");  // any key ends the run
     ASSERT_TRUE(run());
     EXPECT_TRUE(keys.scriptEmpty());
-    EXPECT_EQ(textAt(17, 5, 20), "Error is number  76 ");
-    EXPECT_EQ(textAt(21, 5, 54), "Error 76  occured. See Runbook manual for explanation.");
-    EXPECT_EQ(fgAt(17, 5), settings.ALARMCOLOR);
-    EXPECT_EQ(fgAt(21, 5), settings.ALARMCOLOR);
-    EXPECT_EQ(textAt(15, 7, 33), std::string(33, ' '));  // never asked
-    EXPECT_EQ(textAt(4, 12, 10), "----------");           // over the start screen
+    EXPECT_EQ(text(shown(), 17, 5, 20), "Error is number  76 ");
+    EXPECT_EQ(text(shown(), 21, 5, 54), "Error 76  occured. See Runbook manual for explanation.");
+    EXPECT_EQ(fgAt(shown(), 17, 5), settings.ALARMCOLOR);
+    EXPECT_EQ(fgAt(shown(), 21, 5), settings.ALARMCOLOR);
+    EXPECT_EQ(text(shown(), 15, 7, 33), std::string(33, ' '));  // never asked
+    EXPECT_EQ(text(shown(), 4, 12, 10), "----------");           // over the start screen
 }
 
 TEST_F(HarvstTest, SettingsLoadFailingAtTheStartGetsTheStandardReportInVisibleColours) {
@@ -300,27 +266,25 @@ TEST_F(HarvstTest, SettingsLoadFailingAtTheStartGetsTheStandardReportInVisibleCo
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.arrange();
-        screenlib::ScriptedBackend k;
-        screenlib::Machine mm{k};
-        converter::Harvst hh{mm};
-        k.type("x");
-        hh.run();
-        EXPECT_TRUE(k.scriptEmpty());
-        const auto& s = mm.screen();
+        fresh();
+        keys.type("x");
+        EXPECT_TRUE(run());
+        EXPECT_TRUE(keys.scriptEmpty());
+        const auto& s = shown();
         std::string all;
-        for (int r = 1; r <= 24; ++r) all += testsupport::row(s, r);
-        EXPECT_EQ(testsupport::textAt(s, 2, 3, static_cast<int>(c.message.size())), c.message);
+        for (int r = 1; r <= 24; ++r) all += row(s, r);
+        EXPECT_EQ(text(s, 2, 3, static_cast<int>(c.message.size())), c.message);
         EXPECT_NE(all.find("\"postrak.set\""), std::string::npos);
         EXPECT_NE(all.find(std::filesystem::current_path().string().substr(0, 60)), std::string::npos);
         EXPECT_NE(all.find("Hit any key to return to system"), std::string::npos);
         EXPECT_EQ(all.find("An example settings file") != std::string::npos, c.namesExample);
         EXPECT_EQ(all.find("The settings item") != std::string::npos, !c.item.empty());
         if (!c.item.empty()) {
-            EXPECT_EQ(testsupport::rowTrim(s, 6).substr(2), c.item);
+            EXPECT_EQ(rowTrim(s, 6).substr(2), c.item);
         }
         EXPECT_EQ(all.find("HARVST"), std::string::npos);  // the start screen is not drawn
-        EXPECT_EQ(s.cell(2, 3).fg(), 7);
-        EXPECT_EQ(s.cell(2, 3).bg(), 0);
+        EXPECT_EQ(fgAt(s, 2, 3), 7);
+        EXPECT_EQ(bgAt(s, 2, 3), 0);
         writeSettings();
     }
 }
@@ -397,11 +361,11 @@ TEST_F(NameInUseTest, ANameFiledBeforeOrLeavingTheWorkDirectoryIsRefusedAndTheSt
     const auto before = filesUnder(scratch.path());
     for (const auto& c : cases) {
         SCOPED_TRACE("answer [" + c.typed + "]");
-        Answered a(c.typed);
-        expectRefusalShown(a.k, c.message, settings.ALARMCOLOR);
-        EXPECT_EQ(a.k.now(), 3);  // the 3-second pause, then the question again
-        expectStartScreen(a.mm.screen(), settings);
-        EXPECT_EQ(a.hh.uniqueName, "");
+        answer(c.typed);
+        expectRefusalShown(keys, c.message, settings.ALARMCOLOR);
+        EXPECT_EQ(keys.now(), 3);  // the 3-second pause, then the question again
+        expectStartScreen(shown(), settings);
+        EXPECT_EQ(h.uniqueName, "");
         EXPECT_EQ(filesUnder(scratch.path()), before);  // no batch written, nothing copied or deleted
     }
 }
@@ -433,15 +397,16 @@ TEST_F(NameInUseTest, TheArchiveIsLookedAtOnlyWhereItCanBeRead) {
         c.arrange();
         writeSettings();
         // The work directory is looked at whatever the archive.
-        expectRefusalShown(Answered("921015.lnh").k, used, settings.ALARMCOLOR);
+        answer("921015.lnh");
+        expectRefusalShown(keys, used, settings.ALARMCOLOR);
 
-        Answered a("921102.CDR");
+        answer("921102.CDR");
         if (c.memberRefused) {
-            expectRefusalShown(a.k, used, settings.ALARMCOLOR);
-            EXPECT_EQ(a.hh.uniqueName, "");
+            expectRefusalShown(keys, used, settings.ALARMCOLOR);
+            EXPECT_EQ(h.uniqueName, "");
         } else {
-            EXPECT_EQ(a.hh.uniqueName, "921102.CDR");
-            EXPECT_EQ(testsupport::textAt(a.mm.screen(), 5, 10, 39), "You may now compress the messages into ");
+            EXPECT_EQ(h.uniqueName, "921102.CDR");
+            EXPECT_EQ(text(shown(), 5, 10, 39), "You may now compress the messages into ");
             EXPECT_EQ(readFile(scratch / "work" / "921102.CDR"), "new messages\r\n");
             // Back to the start for the next case.
             std::filesystem::rename(scratch / "work" / "921102.CDR", scratch / "reader" / "SAVED.TXT");

@@ -6,7 +6,7 @@
 
 #include "support/process.h"
 #include "support/scoped_env.h"
-#include "support/test_support.h"
+#include "support/scripted_machine.h"
 
 namespace fsys = std::filesystem;
 using testsupport::readFile;
@@ -20,9 +20,10 @@ testsupport::RunResult runMerged(const std::vector<std::string>& argv) {
 }
 
 // Drive C is the scratch directory (work, MSGS); drive P holds the built tools.
-class BatchesTest : public testsupport::MachineTest {
+class BatchesTest : public testsupport::ScriptedMachine {
 protected:
     BatchesTest() {
+        fsys::create_directories(scratch / "work");
         env.set("COMSPEC", (testsupport::toolsDir() / "batchsh").string())
             .set("DOS_DRIVE_C", scratch.path().string())
             .set("DOS_DRIVE_P", testsupport::toolsDir().string());
@@ -37,7 +38,7 @@ protected:
     }
     std::string screenText() {
         std::string s;
-        for (int r = 1; r <= 25; ++r) s += testsupport::rowTrim(m.screen(), r) + "\n";
+        for (int r = 1; r <= 25; ++r) s += testsupport::rowTrim(shown(), r) + "\n";
         return s;
     }
     std::string archive() { return (scratch / "MSGS" / "SAVED.ZIP").string(); }

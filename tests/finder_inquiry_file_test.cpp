@@ -9,7 +9,12 @@
 namespace {
 
 using namespace searchtest;
+using testsupport::Page;
 using testsupport::readFile;
+using testsupport::row;
+using testsupport::rowOf;
+using testsupport::rowsWith;
+using testsupport::rowTrim;
 
 class InquiryFileTest : public SearchRunTest {
 protected:
@@ -73,7 +78,7 @@ TEST_F(InquiryFileTest, DiskRunWorksThroughTheWholeFileWithoutAKey) {
     expected += output("921016.BWV", areaMessage("00101", 5, "f"));
     inquiries(text);
     keys.type("G");
-    EXPECT_FALSE(runUntilWait()) << "the run waited for a key";
+    EXPECT_TRUE(run()) << "the run waited for a key";
     EXPECT_GE(keys.findFrame("End of run."), 0);
     // No output file was chosen in this run: the Output menu's default is used.
     EXPECT_EQ(readFile(scratch / "work" / "outfile.txt"), expected);
@@ -94,18 +99,15 @@ TEST_F(InquiryFileTest, PrinterRoutePrintsEachMessageAsOneJob) {
     inquiries(entry("921015.LNH", "00011") + "\r\n" + entry("921015.LNH", "00099") + "\r\n" +
               entry("921015.LNH", "00012") + "\r\n");
     keys.type("G");
-    EXPECT_FALSE(runUntilWait());
+    EXPECT_TRUE(run());
     EXPECT_EQ(readFile(scratch / "jobs"), "job -o raw\n" + output("921015.LNH", bbsMessage("00011", 5, "a")) +
                                               "job -o raw\n" + output("921015.LNH", areaMessage("00012", 4, "b")));
     // The screen is not cleared by the printer route: the search line stays.
     const int f = keys.findFrame("End of run.");
     ASSERT_GE(f, 0);
-    bool searchLine = false;
-    for (int r = 1; r <= 24; ++r)
-        if (keys.frameRow(static_cast<std::size_t>(f), r).find(
-                "Searching for file 921015.LNH   containing message number 00012") == 7)
-            searchLine = true;
-    EXPECT_TRUE(searchLine);
+    EXPECT_GT(rowOf(frame(static_cast<std::size_t>(f)),
+                    "       Searching for file 921015.LNH   containing message number 00012"),
+              0);
 }
 
 TEST_F(InquiryFileTest, ScreenRouteWaitsForAKeyAfterEachInquiry) {
@@ -114,10 +116,10 @@ TEST_F(InquiryFileTest, ScreenRouteWaitsForAKeyAfterEachInquiry) {
     archive("921015.LNH", join({bbsMessage("00011", 5, "a"), bbsMessage("00012", 4, "b")}));
     inquiries(entry("921015.LNH", "00011") + "\r\n" + entry("921015.LNH", "00012") + "\r\n");
     keys.type("G").type("k");
-    ASSERT_TRUE(runUntilWait());
-    EXPECT_EQ(rowAt(1), "ptrktemp\\921015.LNH");
-    EXPECT_EQ(rowAt(2), bbsMessage("00012", 4, "b")[0]);
-    EXPECT_EQ(rowAt(8), "Press any key to continue.");
+    ASSERT_FALSE(run());
+    EXPECT_EQ(rowTrim(shown(), 1), "ptrktemp\\921015.LNH");
+    EXPECT_EQ(rowTrim(shown(), 2), bbsMessage("00012", 4, "b")[0]);
+    EXPECT_EQ(rowTrim(shown(), 8), "Press any key to continue.");
     EXPECT_GE(keys.findFrame(bbsMessage("00011", 5, "a")[4]), 0);
 }
 
@@ -135,9 +137,9 @@ TEST_F(InquiryFileTest, FileNotFoundDialogKeys) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        keys = screenlib::ScriptedBackend();
+        fresh();
         keys.type("G").key(c.key);
-        const bool waiting = runAfresh();
+        const bool waiting = !run();
         EXPECT_GE(keys.findFrame("There is no file named MISSING1.LNH on this disk."), 0);
         if (!c.shown) {
             EXPECT_FALSE(waiting);
@@ -148,9 +150,7 @@ TEST_F(InquiryFileTest, FileNotFoundDialogKeys) {
         if (c.key == "Q") {
             EXPECT_LT(keys.findFrame("MISSING2.LNH"), 0);
         }
-        bool shown = false;
-        for (int r = 1; r <= 24; ++r) shown = shown || rowAt(r).find(c.shown) != std::string::npos;
-        EXPECT_TRUE(shown);
+        EXPECT_GT(rowsWith(shown(), c.shown), 0);
     }
 }
 
@@ -165,9 +165,9 @@ TEST_F(InquiryFileTest, EntryNameWithAControlCharacterRunsNothing) {
         writeSettings();
         inquiries(name + "\r\n");
         const testsupport::FileContents before = testsupport::filesBelow(scratch.path());
-        keys = screenlib::ScriptedBackend();
+        fresh();
         keys.type("G").type("y");  // the next entry: the end of the file
-        EXPECT_FALSE(runAfresh()) << "the run waited for a key";
+        EXPECT_TRUE(run()) << "the run waited for a key";
         testsupport::expectFilesInPlace(scratch.path(), before);
         const std::string shownName = name.substr(0, name.find_first_of("\n\t\x1b"));
         EXPECT_GE(keys.findFrame("There is no file named " + shownName), 0);
@@ -182,19 +182,19 @@ TEST_F(InquiryFileTest, MissingInquiryFileHasItsOwnReport) {
         SCOPED_TRACE(dir);
         settings.DBDATAPATH = (scratch / dir).string();
         writeSettings();
-        keys = screenlib::ScriptedBackend();
+        fresh();
         keys.type("G");
         keys.type("n");
-        ASSERT_TRUE(runAfresh()) << "the run ended";
+        ASSERT_FALSE(run()) << "the run ended";
         const int f = keys.findFrame("The inquiry file was not found:");
         ASSERT_GE(f, 0);
         // The path may run on into the next row.
-        const std::string path = keys.frameRow(static_cast<std::size_t>(f), 3).substr(2) +
-                                 frameRowTrim(static_cast<std::size_t>(f), 4);
+        const Page& report = frame(static_cast<std::size_t>(f));
+        const std::string path = row(report, 3).substr(2) + rowTrim(report, 4);
         EXPECT_EQ(path.substr(0, path.find_last_not_of(' ') + 1), settings.DBDATAPATH + "\\INQUIRY.TXT");
-        EXPECT_EQ(frameRowTrim(static_cast<std::size_t>(f), 8).substr(2), "Press any key to return to main menu.");
+        EXPECT_EQ(rowTrim(report, 8).substr(2), "Press any key to return to main menu.");
         EXPECT_LT(keys.findFrame("There is no file named"), 0);
-        EXPECT_EQ(rowAt(3).substr(25, 9), "Main Menu");
+        EXPECT_EQ(rowTrim(shown(), 3).substr(25, 9), "Main Menu");
     }
 }
 

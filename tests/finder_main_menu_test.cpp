@@ -1,28 +1,18 @@
 // The finder's restart point and main menu.
-#include "finder/postrak.h"
-#include "support/test_support.h"
+#include "finder_menus_fixture.h"
 
+using testsupport::bgAt;
+using testsupport::FrameLine;
 using testsupport::readFile;
-using testsupport::rowTrim;
-using testsupport::textAt;
 
 namespace {
-
-class MainMenuTest : public testsupport::MachineTest {
-protected:
-    // Runs until the program ends (true) or waits with nothing left to type (false).
-    bool run() {
-        return testsupport::runsToEnd([&] { p.run(); });
-    }
-    finder::Postrak p{m};
-};
-
+class MainMenuTest : public menutest::MenuTest {};
 }  // namespace
 
 TEST_F(MainMenuTest, RowsColumnsTextsAndColours) {
     ASSERT_FALSE(run());
-    const auto& s = m.screen();
-    const int fg = settings.FGCOLOR, hi = settings.HICOLOR, bg = settings.BGCOLOR;
+    const auto& s = shown();
+    const int fg = settings.FGCOLOR, hi = settings.HICOLOR;
     struct Piece {
         int row, col;
         std::string text;
@@ -53,30 +43,20 @@ TEST_F(MainMenuTest, RowsColumnsTextsAndColours) {
         {21, 7, "Press G ", hi},
         {21, 15, " to continue.", fg},
     };
-    for (const auto& piece : pieces) {
-        EXPECT_EQ(textAt(s, piece.row, piece.col, static_cast<int>(piece.text.size())), piece.text) << piece.row;
-        for (int i = 0; i < static_cast<int>(piece.text.size()); ++i) {
-            ASSERT_EQ(s.cell(piece.row, piece.col + i).fg(), piece.colour) << piece.row << "," << piece.col + i;
-            ASSERT_EQ(s.cell(piece.row, piece.col + i).bg(), bg);
-        }
-    }
-    const std::string credit = textAt(s, 5, 7, 64);
+    for (const auto& piece : pieces) expectText(s, piece.row, piece.col, piece.text, piece.colour);
+    const std::string credit = text(s, 5, 7, 64);
     EXPECT_EQ(credit.substr(47), "February 20, 1992");
-    EXPECT_EQ(s.cell(5, 71).ch, ' ');
+    EXPECT_EQ(cell(s, 5, 71).ch, ' ');
 }
 
 TEST_F(MainMenuTest, FrameStandsOnRows1To23WithRow24Blank) {
     ASSERT_FALSE(run());
-    const auto& s = m.screen();
-    EXPECT_EQ(static_cast<unsigned char>(s.cell(1, 2).ch), 0xC9);
-    EXPECT_EQ(static_cast<unsigned char>(s.cell(1, 76).ch), 0xBB);
-    EXPECT_EQ(static_cast<unsigned char>(s.cell(23, 2).ch), 0xC8);
-    EXPECT_EQ(static_cast<unsigned char>(s.cell(23, 76).ch), 0xBC);
-    EXPECT_EQ(static_cast<unsigned char>(s.cell(12, 2).ch), 0xBA);
-    EXPECT_EQ(s.cell(1, 2).fg(), settings.ALARMCOLOR);
+    const auto& s = shown();
+    expectFrame(s, 1, 2, 23, 76, settings.ALARMCOLOR, FrameLine::Double);
+    EXPECT_EQ(glyph(s, 12, 2), 0xBA);
     EXPECT_EQ(rowTrim(s, 24), "");
-    EXPECT_EQ(s.cell(24, 40).bg(), settings.BGCOLOR);
-    EXPECT_EQ(s.visiblePage(), 1);
+    EXPECT_EQ(bgAt(s, 24, 40), settings.BGCOLOR);
+    EXPECT_EQ(m.screen().visiblePage(), 1);
 }
 
 TEST_F(MainMenuTest, RefusedKeysShowTheMessageThenRedraw) {
@@ -85,9 +65,9 @@ TEST_F(MainMenuTest, RefusedKeysShowTheMessageThenRedraw) {
         ASSERT_FALSE(run());
         int f = keys.findFrame("Must press I,O,D,C, X or G. Try again.");
         ASSERT_GE(f, 0);
-        EXPECT_EQ(keys.frameRow(static_cast<std::size_t>(f), 22).substr(9, 38), "Must press I,O,D,C, X or G. Try again.");
-        EXPECT_EQ(keys.frames()[static_cast<std::size_t>(f)][21][9].fg(), settings.ALARMCOLOR);
-        EXPECT_EQ(rowTrim(m.screen(), 22).find("Must press"), std::string::npos) << "the menu is drawn again";
+        EXPECT_EQ(text(frame(static_cast<std::size_t>(f)), 22, 10, 38), "Must press I,O,D,C, X or G. Try again.");
+        EXPECT_EQ(fgAt(frame(static_cast<std::size_t>(f)), 22, 10), settings.ALARMCOLOR);
+        EXPECT_EQ(rowTrim(shown(), 22).find("Must press"), std::string::npos) << "the menu is drawn again";
     }
 }
 
@@ -101,7 +81,7 @@ TEST_F(MainMenuTest, XAndLowerCaseXEndAtOnce) {
     for (const char* k : {"X", "x"}) {
         keys.type(k);
         EXPECT_TRUE(run());
-        EXPECT_EQ(m.screen().rowText(24).find("End of run."), std::string::npos);
+        EXPECT_EQ(row(shown(), 24).find("End of run."), std::string::npos);
         EXPECT_TRUE(keys.scriptEmpty());
         EXPECT_DOUBLE_EQ(keys.now(), 0) << "no pause";
     }
@@ -111,8 +91,8 @@ TEST_F(MainMenuTest, GAndLowerCaseGStartASearchRun) {
     for (const char* k : {"G", "g"}) {
         keys.type(k);
         ASSERT_FALSE(run());
-        EXPECT_EQ(textAt(m.screen(), 17, 8, 50), "What is unique file name to be found in zip file? ") << k;
-        EXPECT_EQ(textAt(m.screen(), 3, 26, 9), "Main Menu") << "the inquiry window stands over the menu";
+        EXPECT_EQ(text(shown(), 17, 8, 50), "What is unique file name to be found in zip file? ") << k;
+        EXPECT_EQ(text(shown(), 3, 26, 9), "Main Menu") << "the inquiry window stands over the menu";
     }
 }
 
@@ -121,17 +101,17 @@ TEST_F(MainMenuTest, UnknownModesLeaveTheWordsAsTheyWere) {
     settings.OUTMODE = 4;
     writeSettings();
     ASSERT_FALSE(run());
-    EXPECT_EQ(textAt(m.screen(), 13, 7, 42), "Input is currently specified to be from   ");
-    EXPECT_EQ(textAt(m.screen(), 14, 7, 44), "Output is currently specified to be on the  ");
-    EXPECT_EQ(m.screen().cell(14, 50).ch, ' ');
+    EXPECT_EQ(text(shown(), 13, 7, 42), "Input is currently specified to be from   ");
+    EXPECT_EQ(text(shown(), 14, 7, 44), "Output is currently specified to be on the  ");
+    EXPECT_EQ(cell(shown(), 14, 50).ch, ' ');
 
     // Words already set stay when the stored code is unknown.
-    finder::Postrak again(m);
-    again.inputWord = "keyboard";
-    again.outputWord = "printer";
-    testsupport::runsToEnd([&] { again.run(); });
-    EXPECT_EQ(textAt(m.screen(), 13, 7, 48), "Input is currently specified to be from keyboard");
-    EXPECT_EQ(textAt(m.screen(), 14, 7, 50), "Output is currently specified to be on the printer");
+    fresh();
+    p.inputWord = "keyboard";
+    p.outputWord = "printer";
+    run();
+    EXPECT_EQ(text(shown(), 13, 7, 48), "Input is currently specified to be from keyboard");
+    EXPECT_EQ(text(shown(), 14, 7, 50), "Output is currently specified to be on the printer");
 }
 
 TEST_F(MainMenuTest, SettingsFileMissingItsLastItemReportsError62) {
@@ -154,9 +134,8 @@ TEST_F(MainMenuTest, MissingSettingsFileIsReportedReadably) {
     const int f = keys.findFrame("\"postrak.set\" was not found");
     ASSERT_GE(f, 0);
     EXPECT_GE(keys.findFrame(scratch.path().string().substr(0, 60)), 0) << "names the current directory";
-    const auto& cell = keys.frames()[static_cast<std::size_t>(f)][1][4];
-    EXPECT_EQ(cell.fg(), 7);
-    EXPECT_EQ(cell.bg(), 0);
+    EXPECT_EQ(fgAt(frame(static_cast<std::size_t>(f)), 2, 5), 7);
+    EXPECT_EQ(bgAt(frame(static_cast<std::size_t>(f)), 2, 5), 0);
 }
 
 TEST_F(MainMenuTest, RestartReloadsTheSettings) {
@@ -164,5 +143,5 @@ TEST_F(MainMenuTest, RestartReloadsTheSettings) {
     ASSERT_FALSE(run());
     EXPECT_EQ(p.s, settings);
     EXPECT_GE(keys.findFrame("Must press I,O,D,C, X or G. Try again."), 0);
-    EXPECT_EQ(rowTrim(m.screen(), 22), " \xBA" + std::string(73, ' ') + "\xBA") << "the menu drawn afresh, the refusal gone";
+    EXPECT_EQ(rowTrim(shown(), 22), " \xBA" + std::string(73, ' ') + "\xBA") << "the menu drawn afresh, the refusal gone";
 }

@@ -37,7 +37,7 @@ TEST_F(ChangeMenuTest, FrameCaptionAndKeyLinesOverTheMainMenu) {
     const auto& s = shown();
     const int hi = settings.HICOLOR, fg = settings.FGCOLOR;
     expectMainMenuAround(s);
-    expectFrame(s, 8, 8, 13, 65, hi);
+    expectFrame(s, 8, 8, 13, 64, hi);
     expectText(s, 9, 30, "Change Menu", hi);
     expectText(s, 11, 12, "Press C ", hi);
     expectText(s, 11, 20, "to change colors.", fg);
@@ -118,7 +118,7 @@ TEST_F(ChangeMenuTest, TenPathScreensInOrderWithEnterKeepingEveryValue) {
     for (std::size_t i = 0; i < screens.size(); ++i) {
         SCOPED_TRACE(i + 1);
         const auto& f = frame(2 + i);
-        expectFrame(f, 8, 8, 15, 75, settings.HICOLOR);
+        expectFrame(f, 8, 8, 15, 74, settings.HICOLOR);
         for (int r = 0; r < 3; ++r) {
             std::string t = text(f, 10 + r, 10, 64);
             EXPECT_EQ(t.substr(0, t.find_last_not_of(' ') + 1), screens[i].rows[static_cast<std::size_t>(r)]);
@@ -162,7 +162,7 @@ TEST_F(ChangeMenuTest, ReaderScreenTogglesAndAccepts) {
     tenEnters();
     ASSERT_FALSE(run());
     const auto& s = shown();
-    expectFrame(s, 8, 8, 15, 75, settings.HICOLOR);
+    expectFrame(s, 8, 8, 15, 74, settings.HICOLOR);
     expectText(s, 10, 10, "The indicated off-line reader is ", settings.FGCOLOR);
     EXPECT_EQ(text(s, 10, 43, 24), " OLX (or OLXTD) or SLMR ");
     for (int c = 43; c < 67; ++c) {

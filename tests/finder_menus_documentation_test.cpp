@@ -25,7 +25,7 @@ TEST_F(DocumentationMenuTest, FrameCaptionAndKeyLinesOverTheMainMenu) {
     const auto& s = shown();
     const int hi = settings.HICOLOR, fg = settings.FGCOLOR;
     expectMainMenuAround(s);
-    expectFrame(s, 7, 8, 13, 70, hi);
+    expectFrame(s, 7, 8, 13, 69, hi);
     expectText(s, 8, 27, "Documentation Menu", hi);
     expectText(s, 10, 15, "Press S", hi);
     expectText(s, 10, 22, " if you want documentation on screen.", fg);
@@ -73,7 +73,7 @@ TEST_F(DocumentationMenuTest, RefusedKeyShowsTheMessageOnTheBottomLine) {
     keys.type("D\r").elapse(3);
     ASSERT_FALSE(run());
     expectText(frameWith("Must press S or P. Try again"), 13, 10, "Must press S or P. Try again", settings.ALARMCOLOR);
-    expectFrame(shown(), 7, 8, 13, 70, settings.HICOLOR);
+    expectFrame(shown(), 7, 8, 13, 69, settings.HICOLOR);
     EXPECT_EQ(text(shown(), 13, 10, 28), std::string(28, '\xC4')) << "the redrawn frame paints over it";
 }
 
@@ -82,7 +82,7 @@ TEST_F(DocumentationMenuTest, MissingDocumentFileIsReportedByNameAndAKeyLeadsBac
         keys.type("D").type(device).type("q");
         ASSERT_FALSE(run());
         const auto& report = frameWith("The document file cannot be read:");
-        expectFrame(report, 14, 6, 22, 76, settings.ALARMCOLOR);
+        expectFrame(report, 14, 6, 22, 75, settings.ALARMCOLOR);
         expectText(report, 15, 9, "The document file cannot be read:", settings.ALARMCOLOR);
         expectText(report, 16, 9, "work\\postrak.doc", settings.HICOLOR);
         expectText(report, 21, 9, "Press any key to return to main menu.", settings.HICOLOR);

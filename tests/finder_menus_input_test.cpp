@@ -20,7 +20,7 @@ TEST_F(InputMenuTest, FrameCaptionAndKeyLinesOverTheMainMenu) {
     const auto& s = shown();
     const int hi = settings.HICOLOR, fg = settings.FGCOLOR;
     expectMainMenuAround(s);
-    expectFrame(s, 8, 8, 15, 70, hi);
+    expectFrame(s, 8, 8, 15, 69, hi);
     expectText(s, 9, 30, "Input Menu", hi);
     expectText(s, 11, 10, "Press K ", hi);
     expectText(s, 11, 18, "For input on keyboard.", fg);
@@ -56,7 +56,7 @@ TEST_F(InputMenuTest, InquiryFileWarning) {
     ASSERT_FALSE(run());
     const auto& s = shown();
     const int hi = settings.HICOLOR, fg = settings.FGCOLOR, alarm = settings.ALARMCOLOR;
-    expectFrame(s, 15, 13, 23, 73, alarm);
+    expectFrame(s, 15, 13, 23, 72, alarm);
     EXPECT_EQ(static_cast<unsigned char>(cell(s, 8, 8).ch), 0xDA) << "the Input menu stays above it";
     expectText(s, 16, 16, "Warning:", alarm);
     expectText(s, 17, 16, "Inquiry will be from a disk file. Alpha 4 should", fg);

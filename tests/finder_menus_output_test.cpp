@@ -30,7 +30,7 @@ TEST_F(OutputMenuTest, FrameCaptionAndKeyLinesOverTheMainMenu) {
     const auto& s = shown();
     const int hi = settings.HICOLOR, fg = settings.FGCOLOR;
     expectMainMenuAround(s);
-    expectFrame(s, 6, 8, 22, 73, hi);
+    expectFrame(s, 6, 8, 22, 72, hi);
     expectText(s, 8, 26, "Output Menu", hi);
     expectText(s, 10, 15, "Press S ", hi);
     expectText(s, 10, 23, "For output on screen.", fg);
@@ -61,7 +61,7 @@ TEST_F(OutputMenuTest, DiskQuestionsWithTheDefaultName) {
     ASSERT_FALSE(run());
     const auto& s = shown();
     const int hi = settings.HICOLOR, fg = settings.FGCOLOR;
-    expectFrame(s, 6, 8, 22, 73, hi);
+    expectFrame(s, 6, 8, 22, 72, hi);
     expectText(s, 14, 10, "Name and path for output file must be specified.", fg);
     expectText(s, 15, 10, "(Default is OUTFILE.TXT in the work directory)", fg);
     expectText(s, 16, 10, "Type new path or press Enter to use default.", fg);

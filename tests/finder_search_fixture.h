@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "finder/postrak.h"
 #include "finder/reader_format.h"
+#include "support/finder_area.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
-#include "support/test_support.h"
 
 namespace searchtest {
 
@@ -52,7 +51,7 @@ inline std::string dosText(const Lines& lines) {
     return t;
 }
 
-class SearchRunTest : public testsupport::MachineTest {
+class SearchRunTest : public testsupport::FinderRun {
 protected:
     void SetUp() override {
         for (const char* tool : {"batchsh", "pkunzip"})
@@ -70,34 +69,14 @@ protected:
         ASSERT_EQ(zip.status, 0) << zip.err;
     }
 
-    // Runs the finder from its start until it waits for a key with nothing
-    // scripted (true) or ends (false).
-    static bool runUntilWait(finder::Postrak& program) {
-        return !testsupport::runsToEnd([&] { program.run(); });
-    }
-    bool runUntilWait() { return runUntilWait(p); }
-    // A new start of the program on the same machine and files.
-    bool runAfresh() {
-        finder::Postrak program(m);
-        return runUntilWait(program);
-    }
-
     // The keys of one keyboard inquiry after G.
     void typeInquiry(const std::string& name, const std::string& number) {
         keys.type(name).enter().type(number).enter();
     }
 
-    std::string rowAt(int r) const { return testsupport::rowTrim(m.screen(), r); }
-    std::string frameRowTrim(std::size_t frame, int r) const {
-        std::string t = keys.frameRow(frame, r);
-        while (!t.empty() && t.back() == ' ') t.pop_back();
-        return t;
-    }
-
     bool tempDirExists() const { return fsys::exists(scratch / "ptrktemp"); }
 
     testsupport::ScopedEnv env{"COMSPEC", (testsupport::toolsDir() / "batchsh").string()};
-    finder::Postrak p{m};
 };
 
 }  // namespace searchtest

@@ -8,8 +8,13 @@
 namespace {
 
 using namespace searchtest;
+using testsupport::fgAt;
+using testsupport::Page;
 using testsupport::readFile;
-using testsupport::textAt;
+using testsupport::rowOf;
+using testsupport::rowsWith;
+using testsupport::rowTrim;
+using testsupport::text;
 
 class SearchKeyboardTest : public SearchRunTest {};
 
@@ -27,17 +32,17 @@ TEST_F(SearchKeyboardTest, FoundMessageOfEitherFormatIsShownFromRowOne) {
         SCOPED_TRACE(c.number);
         keys.type("G");
         typeInquiry("921015.LNH", c.number);
-        ASSERT_TRUE(runUntilWait());
-        EXPECT_EQ(rowAt(1), "ptrktemp\\921015.LNH");
-        for (std::size_t i = 0; i < c.message.size(); ++i) EXPECT_EQ(rowAt(static_cast<int>(i) + 2), c.message[i]);
+        ASSERT_FALSE(run());
+        EXPECT_EQ(rowTrim(shown(), 1), "ptrktemp\\921015.LNH");
+        for (std::size_t i = 0; i < c.message.size(); ++i) EXPECT_EQ(rowTrim(shown(), static_cast<int>(i) + 2), c.message[i]);
         const int after = static_cast<int>(c.message.size()) + 2;
-        EXPECT_EQ(rowAt(after), "");
-        EXPECT_EQ(rowAt(after + 1), "");
-        EXPECT_EQ(rowAt(after + 2), "Press any key to continue.");
-        EXPECT_EQ(rowAt(after + 3), "");
-        EXPECT_EQ(rowAt(after + 4), "Enter Y to find another message on this disk (or directory).");
-        EXPECT_EQ(m.screen().cell(after + 4, 1).fg(), settings.HICOLOR);
-        EXPECT_EQ(m.screen().cell(2, 1).fg(), settings.FGCOLOR);
+        EXPECT_EQ(rowTrim(shown(), after), "");
+        EXPECT_EQ(rowTrim(shown(), after + 1), "");
+        EXPECT_EQ(rowTrim(shown(), after + 2), "Press any key to continue.");
+        EXPECT_EQ(rowTrim(shown(), after + 3), "");
+        EXPECT_EQ(rowTrim(shown(), after + 4), "Enter Y to find another message on this disk (or directory).");
+        EXPECT_EQ(fgAt(shown(), after + 4, 1), settings.HICOLOR);
+        EXPECT_EQ(fgAt(shown(), 2, 1), settings.FGCOLOR);
         // The clean-up removed the extracted file and the temporary directory.
         EXPECT_FALSE(tempDirExists());
     }
@@ -52,21 +57,20 @@ TEST_F(SearchKeyboardTest, NotFoundReportAndTheContinuation) {
     keys.type("G");
     typeInquiry("921015.LNH", "99");
     keys.type("y").enter();
-    ASSERT_TRUE(runUntilWait());
+    ASSERT_FALSE(run());
     const int f = keys.findFrame("Message number 99    not found.");
     ASSERT_GE(f, 0);
-    const auto fr = static_cast<std::size_t>(f);
-    int reportRow = 0;
-    for (int r = 1; r <= 24 && !reportRow; ++r)
-        if (frameRowTrim(fr, r) == "Message number 99    not found.") reportRow = r;
+    const Page& report = frame(static_cast<std::size_t>(f));
+    const int reportRow = rowOf(report, "Message number 99    not found.");
     ASSERT_GT(reportRow, 0);
-    EXPECT_EQ(keys.frames()[fr][reportRow - 1][0].fg(), settings.ALARMCOLOR);
-    EXPECT_EQ(frameRowTrim(fr, reportRow + 1), "Press any key to search for next message.");
-    EXPECT_EQ(keys.frames()[fr][reportRow][0].fg(), settings.HICOLOR);
-    EXPECT_EQ(frameRowTrim(fr, reportRow + 2), "");
-    EXPECT_EQ(frameRowTrim(fr, reportRow + 3), "Enter Y to find another message on this disk (or directory).");
+    ASSERT_LE(reportRow, 24);
+    EXPECT_EQ(fgAt(report, reportRow, 1), settings.ALARMCOLOR);
+    EXPECT_EQ(rowTrim(report, reportRow + 1), "Press any key to search for next message.");
+    EXPECT_EQ(fgAt(report, reportRow + 1, 1), settings.HICOLOR);
+    EXPECT_EQ(rowTrim(report, reportRow + 2), "");
+    EXPECT_EQ(rowTrim(report, reportRow + 3), "Enter Y to find another message on this disk (or directory).");
     EXPECT_GE(keys.findFrame("What is unique file name to be found in zip file? "), f);
-    EXPECT_EQ(rowAt(3).substr(25, 9), "Main Menu");
+    EXPECT_EQ(rowTrim(shown(), 3).substr(25, 9), "Main Menu");
     EXPECT_FALSE(tempDirExists());
 }
 
@@ -77,24 +81,24 @@ TEST_F(SearchKeyboardTest, InquiryWindowAndTheFloppyHint) {
         SCOPED_TRACE(zipPath);
         settings.ZIPPATH = zipPath;
         writeSettings();
-        keys = screenlib::ScriptedBackend();
+        fresh();
         keys.type("G");
-        ASSERT_TRUE(runUntilWait());
-        EXPECT_EQ(textAt(m.screen(), 14, 5, 1), "\xDA");   // single frame, rows 14-20, columns 5-74
-        EXPECT_EQ(textAt(m.screen(), 20, 74, 1), "\xD9");
-        EXPECT_EQ(textAt(m.screen(), 3, 26, 9), "Main Menu");  // the main menu stays around it
+        ASSERT_FALSE(run());
+        EXPECT_EQ(text(shown(), 14, 5, 1), "\xDA");   // single frame, rows 14-20, columns 5-74
+        EXPECT_EQ(text(shown(), 20, 74, 1), "\xD9");
+        EXPECT_EQ(text(shown(), 3, 26, 9), "Main Menu");  // the main menu stays around it
         const std::string prompt = "What is unique file name to be found in zip file? ";
-        EXPECT_EQ(textAt(m.screen(), 17, 8, static_cast<int>(prompt.size())), prompt);
-        EXPECT_EQ(m.screen().cell(17, 8).fg(), settings.HICOLOR);
+        EXPECT_EQ(text(shown(), 17, 8, static_cast<int>(prompt.size())), prompt);
+        EXPECT_EQ(fgAt(shown(), 17, 8), settings.HICOLOR);
         const bool floppy = std::string(zipPath) == "A:" || std::string(zipPath) == "a:";
-        EXPECT_EQ(textAt(m.screen(), 15, 8, static_cast<int>(hint.size())) == hint, floppy);
+        EXPECT_EQ(text(shown(), 15, 8, static_cast<int>(hint.size())) == hint, floppy);
     }
     // Blanks alone are no name: back to a freshly drawn main menu.
-    keys = screenlib::ScriptedBackend();
+    fresh();
     keys.type("G").type("   ").enter();
-    ASSERT_TRUE(runUntilWait());
-    EXPECT_EQ(rowAt(17).find("What is"), std::string::npos);
-    EXPECT_EQ(textAt(m.screen(), 21, 7, 8), "Press G ");
+    ASSERT_FALSE(run());
+    EXPECT_EQ(rowTrim(shown(), 17).find("What is"), std::string::npos);
+    EXPECT_EQ(text(shown(), 21, 7, 8), "Press G ");
 }
 
 // With an interpreter that writes nothing, the rows stand where they are put:
@@ -111,19 +115,18 @@ TEST_F(SearchKeyboardTest, SearchLineOnRowTwelveAndTheCursorOnRowTwentyTwo) {
     typeInquiry("921015.LNH", "00012");
     keys.type("y");
     typeInquiry("921015.LNH", "00102");
-    ASSERT_TRUE(runUntilWait());
+    ASSERT_FALSE(run());
     for (const char* wanted : {"00012", "00102"}) {
         SCOPED_TRACE(wanted);
         const std::string line = std::string("Searching for file 921015.LNH containing message number ") + wanted;
-        int f = -1;
-        for (std::size_t i = 0; i < keys.waits(); ++i)
-            if (keys.frameRow(i, 12).substr(7, line.size()) == line) f = static_cast<int>(i);
+        const int f = keys.findFrame(line);
         ASSERT_GE(f, 0);
-        const auto fr = static_cast<std::size_t>(f);
-        EXPECT_EQ(keys.frames()[fr][11][7].fg(), settings.FGCOLOR);
-        EXPECT_EQ(frameRowTrim(fr, 1), "");
-        EXPECT_EQ(frameRowTrim(fr, 22), "");  // the continuation's empty line
-        EXPECT_EQ(frameRowTrim(fr, 23), "Enter Y to find another message on this disk (or directory).");
+        const Page& searching = frame(static_cast<std::size_t>(f));
+        EXPECT_EQ(text(searching, 12, 8, static_cast<int>(line.size())), line);
+        EXPECT_EQ(fgAt(searching, 12, 8), settings.FGCOLOR);
+        EXPECT_EQ(rowTrim(searching, 1), "");
+        EXPECT_EQ(rowTrim(searching, 22), "");  // the continuation's empty line
+        EXPECT_EQ(rowTrim(searching, 23), "Enter Y to find another message on this disk (or directory).");
     }
 }
 
@@ -140,7 +143,7 @@ TEST_F(SearchKeyboardTest, RequestedNumberTypedAtTheKeyboard) {
         keys.type("y");
     }
     keys.enter();  // no name: back to the main menu
-    ASSERT_TRUE(runUntilWait());
+    ASSERT_FALSE(run());
     EXPECT_EQ(readFile(scratch / "work" / "outfile.txt"),
               dosText(join({{"ptrktemp\\921015.LNH"}, bbsMessage("12   ", 4, "a"), {"ptrktemp\\921015.LNH"},
                             bbsMessage("12345", 4, "b"), {"ptrktemp\\921015.LNH"}, noNumber})));
@@ -151,23 +154,23 @@ TEST_F(SearchKeyboardTest, AnyKeyButYEndsTheRunWithEndOfRun) {
     keys.type("G");
     typeInquiry("921015.LNH", "00013");
     keys.esc();
-    EXPECT_FALSE(runUntilWait());
+    EXPECT_TRUE(run());
     const int f = keys.findFrame("End of run.");
     ASSERT_GE(f, 0);
     // Written at the cursor, below the continuation's question.
-    int r = 1;
-    while (r < 24 && frameRowTrim(static_cast<std::size_t>(f), r) != "End of run.") ++r;
-    EXPECT_EQ(frameRowTrim(static_cast<std::size_t>(f), r - 1),
-              "Enter Y to find another message on this disk (or directory).");
-    EXPECT_EQ(keys.frames()[static_cast<std::size_t>(f)][r - 1][0].fg(), settings.HICOLOR);
+    const Page& end = frame(static_cast<std::size_t>(f));
+    const int r = rowOf(end, "End of run.");
+    ASSERT_GT(r, 1);
+    EXPECT_EQ(rowTrim(end, r - 1), "Enter Y to find another message on this disk (or directory).");
+    EXPECT_EQ(fgAt(end, r - 1, 1), settings.HICOLOR);
     EXPECT_DOUBLE_EQ(keys.now(), 2) << "the end of run pauses 2 seconds";
 
     // A key pressed during that pause ends the program at once.
-    keys = screenlib::ScriptedBackend();
+    fresh();
     keys.type("G");
     typeInquiry("921015.LNH", "00013");
     keys.type("n").elapse(0.5).type("z");
-    EXPECT_FALSE(runAfresh());
+    EXPECT_TRUE(run());
     EXPECT_GE(keys.findFrame("End of run."), 0);
     EXPECT_DOUBLE_EQ(keys.now(), 0.5);
 }
@@ -178,54 +181,50 @@ TEST_F(SearchKeyboardTest, LongMessagesPageAfterEveryTwentyLines) {
         SCOPED_TRACE(total);
         const Lines msg = bbsMessage("00012", total, "p");
         archive("921015.LNH", join({bbsMessage("00011", 4, "a"), msg, bbsMessage("00013", 4, "c")}));
-        m.locate(25, 1);
-        m.print(std::string(79, ' '));  // row 25 keeps what the last run wrote there
         keys.type("G");
         typeInquiry("921015.LNH", "00012");
         const int pages = (total - 1) / 20;  // the last line is never counted
         for (int i = 0; i < pages; ++i) keys.key(screenlib::scanKey(screenlib::scan::F1));  // F1 continues like any key
-        ASSERT_TRUE(runUntilWait());
+        ASSERT_FALSE(run());
 
         // Row 25 keeps the pause prompt once written, so the last wait (the
         // continuation's) shows it too: every other such frame is a pause.
         std::vector<std::size_t> pauses;
         for (std::size_t i = 0; i + 1 < keys.waits(); ++i)
-            if (keys.frameRow(i, 25).substr(9, 25) == "Press any key to continue") pauses.push_back(i);
+            if (text(frame(i), 25, 10, 25) == "Press any key to continue") pauses.push_back(i);
         ASSERT_EQ(static_cast<int>(pauses.size()), pages);
         for (int pg = 0; pg < pages; ++pg) {
             const std::size_t fr = pauses[static_cast<std::size_t>(pg)];
             // The first page keeps its path line in view during the pause.
             const int first = pg == 0 ? 2 : 1;
             if (pg == 0) {
-                EXPECT_EQ(frameRowTrim(fr, 1), "ptrktemp\\921015.LNH");
+                EXPECT_EQ(rowTrim(frame(fr), 1), "ptrktemp\\921015.LNH");
             }
             for (int k = 0; k < 20; ++k)
-                EXPECT_EQ(frameRowTrim(fr, first + k), msg[static_cast<std::size_t>(pg * 20 + k)]);
-            EXPECT_EQ(frameRowTrim(fr, first + 20), "");
+                EXPECT_EQ(rowTrim(frame(fr), first + k), msg[static_cast<std::size_t>(pg * 20 + k)]);
+            EXPECT_EQ(rowTrim(frame(fr), first + 20), "");
         }
         // The last page: the rest of the message, two empty lines, the prompt.
-        int promptRow = 0;
-        for (int r = 1; r <= 24; ++r)
-            if (rowAt(r) == "Press any key to continue.") promptRow = r;
+        const int promptRow = rowOf(shown(), "Press any key to continue.");
         ASSERT_GT(promptRow, 3);
-        EXPECT_EQ(rowAt(promptRow - 3), msg.back());
-        EXPECT_EQ(rowAt(promptRow - 2), "");
-        EXPECT_EQ(rowAt(promptRow - 1), "");
+        EXPECT_EQ(rowTrim(shown(), promptRow - 3), msg.back());
+        EXPECT_EQ(rowTrim(shown(), promptRow - 2), "");
+        EXPECT_EQ(rowTrim(shown(), promptRow - 1), "");
         const int left = total - pages * 20;
-        for (std::size_t fr : pauses) EXPECT_EQ(keys.frames()[fr][24][9].fg(), settings.HICOLOR);
+        for (std::size_t fr : pauses) EXPECT_EQ(fgAt(frame(fr), 25, 10), settings.HICOLOR);
         if (pages > 0) {
-            EXPECT_EQ(m.screen().cell(1, 1).fg(), settings.FGCOLOR) << "the next page in FGCOLOR";
+            EXPECT_EQ(fgAt(shown(), 1, 1), settings.FGCOLOR) << "the next page in FGCOLOR";
             EXPECT_EQ(promptRow, left + 3);  // the last page starts on row 1
-            EXPECT_EQ(rowAt(1), msg[static_cast<std::size_t>(pages * 20)]);
-            EXPECT_EQ(textAt(m.screen(), 25, 10, 25), "Press any key to continue");  // clearing leaves row 25
+            EXPECT_EQ(rowTrim(shown(), 1), msg[static_cast<std::size_t>(pages * 20)]);
+            EXPECT_EQ(text(shown(), 25, 10, 25), "Press any key to continue");  // clearing leaves row 25
         } else {
             // 20 lines and the path fill rows 1 to 21; the prompt on row 24 and
             // the continuation's two lines scroll the screen up three rows.
             EXPECT_EQ(promptRow, 24 - 3);
-            EXPECT_EQ(rowAt(1), msg[2]);
+            EXPECT_EQ(rowTrim(shown(), 1), msg[2]);
         }
         EXPECT_FALSE(tempDirExists());
-        keys = screenlib::ScriptedBackend();
+        fresh();
         fsys::remove(archivePath());
     }
 }
@@ -235,16 +234,17 @@ TEST_F(SearchKeyboardTest, EscAtAPagePauseEndsTheProgramAndTheNextSearchGoesOn) 
     keys.type("G");
     typeInquiry("921015.LNH", "00012");
     keys.esc();
-    EXPECT_FALSE(runUntilWait());
+    EXPECT_TRUE(run());
     EXPECT_LT(keys.findFrame("End of run."), 0);
     EXPECT_TRUE(fsys::exists(scratch / "ptrktemp" / "921015.LNH"));
 
     // The next run finds the temporary directory in place and goes on.
+    fresh();
     keys.type("G");
     typeInquiry("921015.LNH", "00013");
-    ASSERT_TRUE(runAfresh()) << "the run ended";
-    EXPECT_EQ(rowAt(1), "ptrktemp\\921015.LNH");
-    EXPECT_EQ(rowAt(2), bbsMessage("00013", 4, "q")[0]);
+    ASSERT_FALSE(run()) << "the run ended";
+    EXPECT_EQ(rowTrim(shown(), 1), "ptrktemp\\921015.LNH");
+    EXPECT_EQ(rowTrim(shown(), 2), bbsMessage("00013", 4, "q")[0]);
     EXPECT_FALSE(tempDirExists());
 }
 
@@ -262,38 +262,33 @@ TEST_F(SearchKeyboardTest, FileNotFoundDialogAndItsKeys) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        keys = screenlib::ScriptedBackend();
+        fresh();
         keys.type("G");
         typeInquiry("MISSING.LNH", "00012");
         keys.key(c.key);
-        const bool waiting = runAfresh();
+        const bool waiting = !run();
         const std::string first = "There is no file named MISSING.LNH on this disk.";
         const int dialog = keys.findFrame(first);
         ASSERT_GE(dialog, 0);
         // Texts of the dialog, written below the unzip tool's messages.
-        const auto fr = static_cast<std::size_t>(dialog);
-        int r = 1;
-        while (r < 24 && frameRowTrim(fr, r) != first) ++r;
-        EXPECT_EQ(frameRowTrim(fr, r + 1), "Try a different disk or terminate run.");
-        EXPECT_EQ(frameRowTrim(fr, r + 2), "Press X to exit or Y to make another entry");
-        EXPECT_EQ(frameRowTrim(fr, r + 3), "Press any other key to continue search on a different disk.");
-        EXPECT_EQ(keys.frames()[fr][r - 1][0].fg(), settings.ALARMCOLOR);
-        EXPECT_EQ(keys.frames()[fr][r + 1][0].fg(), settings.HICOLOR);
+        const Page& shownDialog = frame(static_cast<std::size_t>(dialog));
+        const int r = rowOf(shownDialog, first);
+        ASSERT_GT(r, 0);
+        EXPECT_EQ(rowTrim(shownDialog, r + 1), "Try a different disk or terminate run.");
+        EXPECT_EQ(rowTrim(shownDialog, r + 2), "Press X to exit or Y to make another entry");
+        EXPECT_EQ(rowTrim(shownDialog, r + 3), "Press any other key to continue search on a different disk.");
+        EXPECT_EQ(fgAt(shownDialog, r, 1), settings.ALARMCOLOR);
+        EXPECT_EQ(fgAt(shownDialog, r + 2, 1), settings.HICOLOR);
         if (!c.next) {
             EXPECT_FALSE(waiting);
             EXPECT_LT(keys.findFrame("End of run."), 0);
             continue;
         }
         ASSERT_TRUE(waiting);
-        int hits = 0;
-        for (int row = 1; row <= 25; ++row)
-            if (rowAt(row).find(c.next) != std::string::npos) ++hits;
-        EXPECT_EQ(hits, 1);
+        EXPECT_EQ(rowsWith(shown(), c.next), 1);
         // Only the other key runs the same search again and comes back to the dialog.
         int dialogs = 0;
-        for (std::size_t i = 0; i < keys.waits(); ++i)
-            for (int row = 1; row <= 24; ++row)
-                if (frameRowTrim(i, row) == first) ++dialogs;
+        for (const Page& shownThen : keys.frames()) dialogs += rowsWith(shownThen, first);
         EXPECT_EQ(dialogs, c.key == "Q" ? 2 : 1);
     }
 }
@@ -309,13 +304,12 @@ TEST_F(SearchKeyboardTest, AfterEscTheNextSearchWorksAndErrorsReachTheHandlerAga
     typeInquiry("921015.LNH", "00012");
     keys.type("y");
     typeInquiry("MISSING.LNH", "00013");
-    ASSERT_TRUE(runUntilWait());
+    ASSERT_FALSE(run());
     const int found = keys.findFrame(bbsMessage("00012", 5, "b")[4]);
     ASSERT_GE(found, 0);
-    EXPECT_EQ(frameRowTrim(static_cast<std::size_t>(found), 1), "ptrktemp\\921015.LNH");
-    bool dialog = false;
-    for (int r = 1; r <= 24; ++r) dialog = dialog || rowAt(r) == "There is no file named MISSING.LNH on this disk.";
-    EXPECT_TRUE(dialog) << "the second missing file was not reported by the dialog";
+    EXPECT_EQ(rowTrim(frame(static_cast<std::size_t>(found)), 1), "ptrktemp\\921015.LNH");
+    EXPECT_GT(rowOf(shown(), "There is no file named MISSING.LNH on this disk."), 0)
+        << "the second missing file was not reported by the dialog";
     EXPECT_TRUE(tempDirExists());
 }
 
@@ -326,13 +320,14 @@ TEST_F(SearchKeyboardTest, MissingWorkDirectoryIsReportedByNumber) {
     keys.type("G");
     typeInquiry("921015.LNH", "00012");
     keys.type("n");
-    ASSERT_TRUE(runUntilWait());
+    ASSERT_FALSE(run());
     const int f = keys.findFrame("Error number  76  was encountered.");
     ASSERT_GE(f, 0);
-    int r = 1;
-    while (r < 25 && frameRowTrim(static_cast<std::size_t>(f), r) != "Error number  76  was encountered.") ++r;
-    EXPECT_EQ(frameRowTrim(static_cast<std::size_t>(f), r + 1), "Press X to exit or any other key to continue.");
-    EXPECT_EQ(rowAt(3).substr(25, 9), "Main Menu");
+    const Page& report = frame(static_cast<std::size_t>(f));
+    const int r = rowOf(report, "Error number  76  was encountered.");
+    ASSERT_GT(r, 0);
+    EXPECT_EQ(rowTrim(report, r + 1), "Press X to exit or any other key to continue.");
+    EXPECT_EQ(rowTrim(shown(), 3).substr(25, 9), "Main Menu");
 }
 
 // A quoted settings item is read byte for byte, line ends included. One that
@@ -347,17 +342,17 @@ TEST_F(SearchKeyboardTest, SettingsItemWithLineEndsIsRefusedAtTheLoad) {
     keys.type("G");
     typeInquiry("921015.LNH", "00012");
     keys.type("x");
-    EXPECT_FALSE(runUntilWait()) << "the run waited for a key";
+    EXPECT_TRUE(run()) << "the run waited for a key";
     testsupport::expectFilesInPlace(scratch.path(), before);
     EXPECT_FALSE(fsys::exists(scratch / "work" / "zipq.bat")) << "an unzip batch was written";
     const std::string report = "Error number  5  was encountered.";
     const int f = keys.findFrame(report);
     ASSERT_GE(f, 0);
-    const auto fr = static_cast<std::size_t>(f);
-    int r = 2;
-    while (r < 24 && frameRowTrim(fr, r) != report) ++r;
-    EXPECT_EQ(frameRowTrim(fr, r - 1), "The settings item ZIPNAME in \"postrak.set\" holds a control character.");
-    EXPECT_EQ(frameRowTrim(fr, r + 1), "Press X to exit or any other key to continue.");
+    const Page& shownReport = frame(static_cast<std::size_t>(f));
+    const int r = rowOf(shownReport, report, 2);  // with the line above it
+    ASSERT_GT(r, 1);
+    EXPECT_EQ(rowTrim(shownReport, r - 1), "The settings item ZIPNAME in \"postrak.set\" holds a control character.");
+    EXPECT_EQ(rowTrim(shownReport, r + 1), "Press X to exit or any other key to continue.");
     EXPECT_LT(keys.findFrame("Main Menu"), 0);
 }
 
@@ -372,12 +367,12 @@ TEST_F(SearchKeyboardTest, UnsafeNamesDeleteNothing) {
     testsupport::writeFile(scratch / "ptrktemp" / "SUB" / "X.LNH", victim);
     for (const char* name : {"..\\VICTIM.TXT", "../VICTIM.TXT", "..\\*.TXT", "SUB\\X.LNH", "..\\ptrktemp\\SUB\\X.LNH"}) {
         SCOPED_TRACE(name);
-        keys = screenlib::ScriptedBackend();
+        fresh();
         keys.type("G");
         typeInquiry(name, "00012");
         keys.type("n");  // ends the run at the continuation, or at a dialog it continues
         keys.type("x");
-        runAfresh();
+        run();
         EXPECT_GE(keys.findFrame(std::string("There is no file named ") + name + " on this disk."), 0);
         EXPECT_LT(keys.findFrame("ptrktemp\\.."), 0) << "nothing outside the directory is shown";
         EXPECT_EQ(readFile(scratch / "VICTIM.TXT"), victim);

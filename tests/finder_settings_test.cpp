@@ -4,13 +4,13 @@
 #include <filesystem>
 
 #include "finder/settings.h"
-#include "support/test_support.h"
+#include "support/finder_area.h"
 
 using testsupport::readFile;
 using testsupport::writeFile;
 
 namespace {
-class SettingsTest : public testsupport::MachineTest {
+class SettingsTest : public testsupport::FinderArea {
 protected:
     SettingsTest() {
         m.setErrorHandler([this](int n) {

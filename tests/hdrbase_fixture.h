@@ -10,7 +10,7 @@
 
 #include "converter/harvst.h"
 #include "hdrbase/commands.h"
-#include "support/test_support.h"
+#include "support/finder_area.h"
 
 namespace hdrtest {
 
@@ -73,7 +73,7 @@ inline std::vector<std::string> join(std::initializer_list<std::vector<std::stri
     return all;
 }
 
-class HdrbaseTest : public testsupport::MachineTest {
+class HdrbaseTest : public testsupport::FinderArea {
 protected:
     // hdrbase with these arguments, in the current directory (the scratch area).
     Outcome hdrbase(std::vector<std::string> args, int width = 0) {

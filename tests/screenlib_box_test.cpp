@@ -2,14 +2,14 @@
 #include <cstdint>
 
 #include "screenlib/routines/box.h"
-#include "support/test_support.h"
+#include "support/scripted_machine.h"
 
 using testsupport::rowTrim;
-using testsupport::textAt;
+using testsupport::text;
 
 namespace {
 
-class BoxTest : public testsupport::MachineTest {
+class BoxTest : public testsupport::ScriptedMachine {
 protected:
     BoxTest() { m.setErrorHandler([this](int n) { errors.push_back(n); }); }
     std::vector<int> errors;
@@ -28,10 +28,10 @@ TEST_F(BoxTest, SingleAndDoubleFramesWithTheirCorners) {
     };
     for (const auto& c : cases) {
         screenlib::BOX(m, 0, 0, 0, 3, 10, 6, 15, 14, 1, c.style);
-        EXPECT_EQ(textAt(m.screen(), 3, 10, 5), c.top);
-        EXPECT_EQ(textAt(m.screen(), 4, 10, 5), c.middle);
-        EXPECT_EQ(textAt(m.screen(), 5, 10, 5), c.middle);
-        EXPECT_EQ(textAt(m.screen(), 6, 10, 5), c.bottom);
+        EXPECT_EQ(text(shown(), 3, 10, 5), c.top);
+        EXPECT_EQ(text(shown(), 4, 10, 5), c.middle);
+        EXPECT_EQ(text(shown(), 5, 10, 5), c.middle);
+        EXPECT_EQ(text(shown(), 6, 10, 5), c.bottom);
         EXPECT_EQ(m.screen().cell(3, 10).fg(), 14);
         EXPECT_EQ(m.screen().cell(4, 12).bg(), 1) << "the inside is repainted";
         EXPECT_EQ(m.screen().cell(3, 15).ch, ' ') << "the right column lies beyond the frame";
@@ -58,7 +58,7 @@ TEST_F(BoxTest, OddGeometries) {
     for (const auto& c : cases) {
         m.cls();
         screenlib::BOX(m, 0, 0, 1, c.top, c.left, c.bottom, c.right, 7, 0, 1);
-        for (const auto& [r, text] : c.rows) EXPECT_EQ(textAt(m.screen(), r, c.left, 4).substr(0, text.size()), text) << c.name;
+        for (const auto& [r, want] : c.rows) EXPECT_EQ(text(shown(), r, c.left, 4).substr(0, want.size()), want) << c.name;
     }
 }
 
@@ -70,9 +70,9 @@ TEST_F(BoxTest, BottomRow24ScrollsTheWindowUp) {
     EXPECT_EQ(static_cast<unsigned char>(m.screen().cell(1, 2).ch), 0xC9);
     EXPECT_EQ(static_cast<unsigned char>(m.screen().cell(23, 2).ch), 0xC8);
     EXPECT_EQ(static_cast<unsigned char>(m.screen().cell(1, 76).ch), 0xBB);
-    EXPECT_EQ(rowTrim(m.screen(), 24), "");
+    EXPECT_EQ(rowTrim(shown(), 24), "");
     EXPECT_EQ(m.screen().cell(24, 1).bg(), 1);
-    EXPECT_EQ(rowTrim(m.screen(), 25), "row 25 stays");
+    EXPECT_EQ(rowTrim(shown(), 25), "row 25 stays");
     EXPECT_EQ(m.screen().row(), 24);
 }
 
@@ -81,7 +81,7 @@ TEST_F(BoxTest, ClearFlagZeroClearsInTheColoursBeforeTheCall) {
     m.locate(20, 1);
     m.print("gone");
     screenlib::BOX(m, 0, 0, 0, 2, 2, 5, 10, 14, 1, 1);
-    EXPECT_EQ(rowTrim(m.screen(), 20), "");
+    EXPECT_EQ(rowTrim(shown(), 20), "");
     EXPECT_EQ(m.screen().cell(20, 1).bg(), 4) << "outside the window keeps the earlier background";
     EXPECT_EQ(m.screen().cell(3, 5).bg(), 1);
 }
@@ -106,12 +106,12 @@ TEST_F(BoxTest, NegativeInnerWidthRaisesFiveAfterTheEarlySteps) {
     EXPECT_EQ(m.screen().visiblePage(), 2);
     EXPECT_EQ(m.screen().foreground(), 13);
     EXPECT_EQ(m.screen().background(), 3);
-    EXPECT_EQ(rowTrim(m.screen(), 5), "") << "nothing of the frame is drawn on the new page";
+    EXPECT_EQ(rowTrim(shown(), 5), "") << "nothing of the frame is drawn on the new page";
 }
 
 TEST_F(BoxTest, ActivePageOtherThanVisibleDrawsOutOfSight) {
     screenlib::BOX(m, 3, 0, 1, 2, 2, 5, 10, 14, 1, 1);
-    EXPECT_EQ(rowTrim(m.screen(), 2), "");
+    EXPECT_EQ(rowTrim(shown(), 2), "");
     EXPECT_EQ(static_cast<unsigned char>(m.screen().cellOn(3, 2, 2).ch), 0xDA);
 }
 

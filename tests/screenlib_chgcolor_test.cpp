@@ -2,9 +2,11 @@
 #include <cstdint>
 
 #include "screenlib/routines/chgcolor.h"
-#include "support/test_support.h"
+#include "support/scripted_machine.h"
 
-using testsupport::textAt;
+using testsupport::bgAt;
+using testsupport::fgAt;
+using testsupport::text;
 
 namespace {
 
@@ -13,7 +15,7 @@ struct Colours {
     bool operator==(const Colours&) const = default;
 };
 
-class ChgcolorTest : public testsupport::MachineTest {
+class ChgcolorTest : public testsupport::ScriptedMachine {
 protected:
     Colours edit(Colours c) {
         screenlib::CHGCOLOR(m, c.bg, c.fg, c.hi, c.alarm);
@@ -33,7 +35,7 @@ TEST_F(ChgcolorTest, WindowOnPage0WithASampleOfEachColour) {
     const auto& s = m.screen();
     EXPECT_EQ(s.activePage(), 0);
     EXPECT_EQ(s.visiblePage(), 0);
-    EXPECT_EQ(textAt(s, 1, 1, 11), "page 0 text") << "drawn without clearing";
+    EXPECT_EQ(text(shown(), 1, 1, 11), "page 0 text") << "drawn without clearing";
     EXPECT_EQ(static_cast<unsigned char>(s.cell(11, 10).ch), 0xDA);
     EXPECT_EQ(static_cast<unsigned char>(s.cell(20, 78).ch), 0xD9);
     EXPECT_EQ(s.cell(11, 10).fg(), 7) << "the frame in the normal colour";
@@ -53,7 +55,7 @@ TEST_F(ChgcolorTest, WindowOnPage0WithASampleOfEachColour) {
         {19, "Press any other key to discontinue changes.", 12},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(textAt(s, r.row, 12, static_cast<int>(std::string(r.text).size())), r.text);
+        EXPECT_EQ(text(shown(), r.row, 12, static_cast<int>(std::string(r.text).size())), r.text);
         EXPECT_EQ(s.cell(r.row, 12).fg(), r.colour) << r.row;
         EXPECT_EQ(s.cell(r.row, 12).bg(), 1);
     }
@@ -89,11 +91,9 @@ TEST_F(ChgcolorTest, EachStepRedrawsTheWindowInTheNewColours) {
     keys.type("bfq");
     edit({1, 7, 14, 12});
     ASSERT_EQ(keys.waits(), 3u);
-    const auto& second = keys.frames()[1];
-    EXPECT_EQ(second[11 - 1][12 - 1].bg(), 2) << "after B";
-    EXPECT_EQ(second[11 - 1][10 - 1].fg(), 7);
-    const auto& third = keys.frames()[2];
-    EXPECT_EQ(third[11 - 1][10 - 1].fg(), 8) << "after F the frame is in the new normal colour";
-    EXPECT_EQ(third[12 - 1][12 - 1].fg(), 8);
-    EXPECT_EQ(third[14 - 1][12 - 1].fg(), 14);
+    EXPECT_EQ(bgAt(frame(1), 11, 12), 2) << "after B";
+    EXPECT_EQ(fgAt(frame(1), 11, 10), 7);
+    EXPECT_EQ(fgAt(frame(2), 11, 10), 8) << "after F the frame is in the new normal colour";
+    EXPECT_EQ(fgAt(frame(2), 12, 12), 8);
+    EXPECT_EQ(fgAt(frame(2), 14, 12), 14);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "screenlib/host/dospath.h"
+#include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
 #include "support/scoped_env.h"
 #include "support/test_support.h"

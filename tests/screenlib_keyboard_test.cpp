@@ -1,10 +1,10 @@
 // Keys, pauses and the prompted line input.
-#include "support/test_support.h"
+#include "support/scripted_machine.h"
 
 using testsupport::rowTrim;
 
 namespace {
-class KeyboardTest : public testsupport::MachineTest {};
+class KeyboardTest : public testsupport::ScriptedMachine {};
 }  // namespace
 
 TEST_F(KeyboardTest, PauseEndsAtAKeyPressedDuringItAndLeavesIt) {
@@ -68,9 +68,9 @@ TEST_F(KeyboardTest, LineInputShowsPromptAndRedoesAnAnswerWithAComma) {
     m.locate(15, 7);
     keys.type("a,b\r").type("ok\r");
     EXPECT_EQ(m.input("Name"), "ok");
-    EXPECT_EQ(rowTrim(m.screen(), 15), "      Name? a,b");
-    EXPECT_EQ(rowTrim(m.screen(), 16), "Redo from start");
-    EXPECT_EQ(rowTrim(m.screen(), 17), "Name? ok");
+    EXPECT_EQ(rowTrim(shown(), 15), "      Name? a,b");
+    EXPECT_EQ(rowTrim(shown(), 16), "Redo from start");
+    EXPECT_EQ(rowTrim(shown(), 17), "Name? ok");
     EXPECT_EQ(m.screen().row(), 18);
 }
 
@@ -84,13 +84,13 @@ TEST_F(KeyboardTest, LineInputBackspaceErasesAcrossTheRowEnd) {
     m.locate(5, 1);
     keys.type(std::string(73, 'a') + "yz\b\b\bb\r");
     EXPECT_EQ(m.input("Name"), std::string(72, 'a') + "b");
-    EXPECT_EQ(rowTrim(m.screen(), 5), "Name? " + std::string(72, 'a') + "b");
-    EXPECT_EQ(rowTrim(m.screen(), 6), "");
+    EXPECT_EQ(rowTrim(shown(), 5), "Name? " + std::string(72, 'a') + "b");
+    EXPECT_EQ(rowTrim(shown(), 6), "");
 
     // On row 24 the wrap scrolls the screen; the erasing follows the text up.
     m.locate(24, 1);
     keys.type(std::string(78, 'c') + "\b\bd\r");
     EXPECT_EQ(m.input("Q"), std::string(76, 'c') + "d");
-    EXPECT_EQ(rowTrim(m.screen(), 23), "Q? " + std::string(76, 'c') + "d");
-    EXPECT_EQ(rowTrim(m.screen(), 24), "");
+    EXPECT_EQ(rowTrim(shown(), 23), "Q? " + std::string(76, 'c') + "d");
+    EXPECT_EQ(rowTrim(shown(), 24), "");
 }

@@ -1,11 +1,11 @@
 // The printer: DOS_LPT1, the line ends after every 80 printable characters.
 #include "support/scoped_env.h"
-#include "support/test_support.h"
+#include "support/scripted_machine.h"
 
 using testsupport::readFile;
 
 namespace {
-class PrinterTest : public testsupport::MachineTest {
+class PrinterTest : public testsupport::ScriptedMachine {
 protected:
     PrinterTest() {
         m.setErrorHandler([this](int n) { errors.push_back(n); });

@@ -5,7 +5,7 @@
 
 #include "screenlib/screen.h"
 #include "support/scoped_env.h"
-#include "support/test_support.h"
+#include "support/scripted_machine.h"
 
 namespace fsys = std::filesystem;
 using testsupport::rowTrim;
@@ -13,9 +13,11 @@ using testsupport::writeFile;
 
 namespace {
 
-class ShellTest : public testsupport::MachineTest {
+// Drive C is the scratch directory; the batch files go to its WORK directory.
+class ShellTest : public testsupport::ScriptedMachine {
 protected:
     ShellTest() {
+        fsys::create_directories(scratch / "work");
         env.set("COMSPEC", (testsupport::toolsDir() / "batchsh").string()).set("DOS_DRIVE_C", scratch.path().string());
         m.setErrorHandler([this](int n) { raised.push_back(n); });
     }
@@ -23,7 +25,6 @@ protected:
         writeFile(scratch / name, text);
         fsys::permissions(scratch / name, fsys::perms::owner_all);
     }
-    std::string screenRow(int r) { return rowTrim(m.screen(), r); }
 
     testsupport::ScopedEnv env;
     std::vector<int> raised;
@@ -41,15 +42,15 @@ TEST_F(ShellTest, BatchOutputAppearsAtTheCursorAndScrolls) {
     // Eight lines from row 22 on, each ended: rows 1-24 scrolled up six times,
     // row 25 untouched, the cursor on the fresh row 24.
     EXPECT_TRUE(raised.empty());
-    EXPECT_EQ(screenRow(16), "C:\\>echo line 1");
-    EXPECT_EQ(screenRow(17), "line 1");
-    EXPECT_EQ(screenRow(22), "C:\\>echo line 4");
-    EXPECT_EQ(screenRow(23), "line 4");
-    EXPECT_EQ(screenRow(24), "");
-    EXPECT_EQ(screenRow(25), "");
+    EXPECT_EQ(rowTrim(shown(), 16), "C:\\>echo line 1");
+    EXPECT_EQ(rowTrim(shown(), 17), "line 1");
+    EXPECT_EQ(rowTrim(shown(), 22), "C:\\>echo line 4");
+    EXPECT_EQ(rowTrim(shown(), 23), "line 4");
+    EXPECT_EQ(rowTrim(shown(), 24), "");
+    EXPECT_EQ(rowTrim(shown(), 25), "");
     EXPECT_EQ(m.screen().row(), 24);
     EXPECT_EQ(m.screen().col(), 1);
-    for (int r = 1; r <= 15; ++r) EXPECT_EQ(screenRow(r), "") << r;
+    for (int r = 1; r <= 15; ++r) EXPECT_EQ(rowTrim(shown(), r), "") << r;
 }
 
 TEST_F(ShellTest, PauseInTheBatchTakesAScriptedKey) {
@@ -58,12 +59,12 @@ TEST_F(ShellTest, PauseInTheBatchTakesAScriptedKey) {
 
     m.shell("C:\\WORK\\zipzip");
 
-    EXPECT_EQ(screenRow(1), "C:\\>echo before");
-    EXPECT_EQ(screenRow(2), "before");
-    EXPECT_EQ(screenRow(3), "C:\\>Pause");
-    EXPECT_EQ(screenRow(4), "Press any key to continue . . .");
-    EXPECT_EQ(screenRow(5), "C:\\>echo after");
-    EXPECT_EQ(screenRow(6), "after");
+    EXPECT_EQ(rowTrim(shown(), 1), "C:\\>echo before");
+    EXPECT_EQ(rowTrim(shown(), 2), "before");
+    EXPECT_EQ(rowTrim(shown(), 3), "C:\\>Pause");
+    EXPECT_EQ(rowTrim(shown(), 4), "Press any key to continue . . .");
+    EXPECT_EQ(rowTrim(shown(), 5), "C:\\>echo after");
+    EXPECT_EQ(rowTrim(shown(), 6), "after");
     EXPECT_EQ(m.screen().row(), 7);
     // The child took its key; the next one is the program's.
     EXPECT_EQ(m.getKey(), "q");
@@ -76,8 +77,8 @@ TEST_F(ShellTest, TypedLineReachesTheChildAndWaitingKeysStay) {
 
     m.shell("C:\\ask");
 
-    EXPECT_EQ(screenRow(1), "Comment: ac");
-    EXPECT_EQ(screenRow(2), "got <ac>");
+    EXPECT_EQ(rowTrim(shown(), 1), "Comment: ac");
+    EXPECT_EQ(rowTrim(shown(), 2), "got <ac>");
     EXPECT_EQ(m.inkey(), "w");
     EXPECT_EQ(m.inkey(), "");
 }
@@ -91,16 +92,16 @@ TEST_F(ShellTest, OutputIsDecodedAsOnATeletype) {
                    "printf '\\033]0;title\\007done\\n'\n");
     m.shell("C:\\draw");
 
-    EXPECT_EQ(screenRow(1), "red \xC4 \x82");
-    EXPECT_EQ(screenRow(2), "acxxx");
-    EXPECT_EQ(screenRow(3), "done");
+    EXPECT_EQ(rowTrim(shown(), 1), "red \xC4 \x82");
+    EXPECT_EQ(rowTrim(shown(), 2), "acxxx");
+    EXPECT_EQ(rowTrim(shown(), 3), "done");
 }
 
 TEST_F(ShellTest, InterpreterThatCannotStartRaisesFive) {
     env.set("COMSPEC", (scratch / "no-such-interpreter").string());
     m.shell("echo hi");
     EXPECT_EQ(raised, std::vector<int>{5});
-    EXPECT_EQ(screenRow(1), "");
+    EXPECT_EQ(rowTrim(shown(), 1), "");
 }
 
 TEST_F(ShellTest, WithoutComspecTheInterpreterBesideTheProgramRuns) {
@@ -108,15 +109,15 @@ TEST_F(ShellTest, WithoutComspecTheInterpreterBesideTheProgramRuns) {
     env.unset("COMSPEC");
     m.shell("echo beside");
     EXPECT_TRUE(raised.empty());
-    EXPECT_EQ(screenRow(1), "beside");
+    EXPECT_EQ(rowTrim(shown(), 1), "beside");
 }
 
 TEST_F(ShellTest, BatchIsWrittenLineByLineAndRun) {
     m.runBatch(3, "C:\\WORK\\zipq", {"echo one", "echo two"});
     EXPECT_TRUE(raised.empty());
     EXPECT_EQ(testsupport::readFile(scratch / "work" / "zipq.bat"), "echo one\r\necho two\r\n");
-    EXPECT_EQ(screenRow(2), "one");
-    EXPECT_EQ(screenRow(4), "two");
+    EXPECT_EQ(rowTrim(shown(), 2), "one");
+    EXPECT_EQ(rowTrim(shown(), 4), "two");
     EXPECT_FALSE(m.files().isOpen(3));
 }
 
@@ -124,6 +125,7 @@ TEST_F(ShellTest, BatchIsWrittenLineByLineAndRun) {
 // would run the rest as a command of its own: the batch is refused whole.
 TEST_F(ShellTest, BatchWithALineEndInsideALineIsRefusedWhole) {
     const std::string old = "echo old\r\n";
+    writeFile(scratch / "keep.txt", "what a deletion would take");
     struct Case {
         const char* what;
         std::string command;
@@ -142,9 +144,9 @@ TEST_F(ShellTest, BatchWithALineEndInsideALineIsRefusedWhole) {
         m.runBatch(1, c.command, c.lines);
         EXPECT_EQ(raised, std::vector<int>{5});
         EXPECT_EQ(testsupport::readFile(scratch / "work" / "zipq.bat"), old);
-        EXPECT_TRUE(fsys::exists(scratch / "postrak.set"));
+        EXPECT_TRUE(fsys::exists(scratch / "keep.txt"));
         EXPECT_FALSE(m.files().isOpen(1));
-        for (int r = 1; r <= 24; ++r) EXPECT_EQ(screenRow(r), "") << "row " << r;
+        for (int r = 1; r <= 24; ++r) EXPECT_EQ(rowTrim(shown(), r), "") << "row " << r;
     }
 }
 
@@ -155,17 +157,17 @@ TEST(TeletypeTest, ControlBytesActAndOthersAreCharacters) {
     EXPECT_EQ(s.row(), 2);
     EXPECT_EQ(s.col(), 1);
     s.teletype("ab\ncd\x07");  // LF keeps the column
-    EXPECT_EQ(testsupport::rowTrim(s, 2), "ab");
-    EXPECT_EQ(testsupport::rowTrim(s, 3), "  cd");
+    EXPECT_EQ(rowTrim(testsupport::shownPage(s), 2), "ab");
+    EXPECT_EQ(rowTrim(testsupport::shownPage(s), 3), "  cd");
     EXPECT_EQ(s.takeBells(), 1);
     s.locate(5, 1);
     s.teletype("\x0c\x1e\x1f");  // form feed and cursor bytes are shown, not obeyed
-    EXPECT_EQ(testsupport::rowTrim(s, 5), "\x0c\x1e\x1f");
+    EXPECT_EQ(rowTrim(testsupport::shownPage(s), 5), "\x0c\x1e\x1f");
     s.locate(25, 3);
     s.teletype("z\n");  // a line feed on row 25 scrolls rows 1-24
     EXPECT_EQ(s.row(), 24);
-    EXPECT_EQ(testsupport::rowTrim(s, 25), "  z");
-    EXPECT_EQ(testsupport::rowTrim(s, 4), "\x0c\x1e\x1f");
+    EXPECT_EQ(rowTrim(testsupport::shownPage(s), 25), "  z");
+    EXPECT_EQ(rowTrim(testsupport::shownPage(s), 4), "\x0c\x1e\x1f");
 }
 
 }  // namespace

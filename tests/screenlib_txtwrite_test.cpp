@@ -1,7 +1,7 @@
 // TXTWRITE: screen pages, form feeds, long lines, the printer, the device letter.
 #include "screenlib/routines/txtwrite.h"
 #include "support/scoped_env.h"
-#include "support/test_support.h"
+#include "support/scripted_machine.h"
 
 using screenlib::ScriptEnd;
 using testsupport::readFile;
@@ -10,7 +10,7 @@ using testsupport::writeFile;
 
 namespace {
 
-class TxtwriteTest : public testsupport::MachineTest {
+class TxtwriteTest : public testsupport::ScriptedMachine {
 protected:
     // A document of these lines, each ended by CR LF.
     std::string document(const std::vector<std::string>& lines) {
@@ -27,14 +27,10 @@ protected:
     void list(const std::string& file, const std::string& device, double row = 1, double col = 1) {
         screenlib::TXTWRITE(m, file, device, row, col);
     }
-    std::string frameRowTrim(std::size_t frame, int r) {
-        std::string t = keys.frameRow(frame, r);
-        while (!t.empty() && t.back() == ' ') t.pop_back();
-        return t;
-    }
-    bool frameBlank(std::size_t frame) {
+    std::string frameRowTrim(std::size_t i, int r) { return rowTrim(frame(i), r); }
+    bool frameBlank(std::size_t i) {
         for (int r = 1; r <= 24; ++r)
-            if (!frameRowTrim(frame, r).empty()) return false;
+            if (!frameRowTrim(i, r).empty()) return false;
         return true;
     }
 };
@@ -80,29 +76,29 @@ TEST_F(TxtwriteTest, FormFeedLinesAreSkippedAndAFormFeedInsideALineClears) {
     const std::string file = document({"one", "\f", "two", "x\fy", "three", ""});
     keys.type("z");
     list(file, "S");
-    const auto& s = m.screen();
+    const auto& s = shown();
     EXPECT_EQ(rowTrim(s, 1), "y") << "the rest of the line after its form feed";
     EXPECT_EQ(rowTrim(s, 2), "") << "cleared by the form feed";
     EXPECT_EQ(rowTrim(s, 3), "");
     EXPECT_EQ(rowTrim(s, 5), "three") << "the row count went on: the form-feed line took no row";
-    EXPECT_EQ(s.row(), 7) << "the empty last line took row 6";
+    EXPECT_EQ(m.screen().row(), 7) << "the empty last line took row 6";
 }
 
 TEST_F(TxtwriteTest, LongLineWrapsAndTheNextLineOverwritesItsContinuation) {
     const std::string file = document({std::string(100, 'A'), "b"});
     keys.type("z");
     list(file, "s");
-    EXPECT_EQ(rowTrim(m.screen(), 2), std::string(80, 'A'));
-    EXPECT_EQ(rowTrim(m.screen(), 3), "b" + std::string(19, 'A'));
+    EXPECT_EQ(rowTrim(shown(), 2), std::string(80, 'A'));
+    EXPECT_EQ(rowTrim(shown(), 3), "b" + std::string(19, 'A'));
 }
 
 TEST_F(TxtwriteTest, RowAndColumnRoundHalfToEven) {
     const std::string file = document({"first", "second"});
     keys.type("z");
     list(file, "s", 1.5, 2.5);  // rows 2.5 and 3.5, column 2.5
-    EXPECT_EQ(rowTrim(m.screen(), 2), " first");
-    EXPECT_EQ(rowTrim(m.screen(), 3), "");
-    EXPECT_EQ(rowTrim(m.screen(), 4), " second");
+    EXPECT_EQ(rowTrim(shown(), 2), " first");
+    EXPECT_EQ(rowTrim(shown(), 3), "");
+    EXPECT_EQ(rowTrim(shown(), 4), " second");
 }
 
 TEST_F(TxtwriteTest, PrinterGetsEveryLineWithCrLfAndBreaksAfter80Characters) {
@@ -145,5 +141,5 @@ TEST_F(TxtwriteTest, MissingFileRaises53BeforeTheScreenIsCleared) {
     m.print("still here");
     EXPECT_THROW(list("nothere.doc", "s"), Raised);
     EXPECT_EQ(errors, std::vector<int>{53});
-    EXPECT_EQ(rowTrim(m.screen(), 1), "still here");
+    EXPECT_EQ(rowTrim(shown(), 1), "still here");
 }

@@ -20,6 +20,11 @@ ScriptedBackend& ScriptedBackend::child(std::string_view text) {
     return *this;
 }
 
+ScriptedBackend& ScriptedBackend::then(std::function<void()> action) {
+    script_.emplace_back(Action{std::move(action)});
+    return *this;
+}
+
 ScriptedBackend& ScriptedBackend::elapse(double seconds) {
     script_.emplace_back(Elapse{seconds});
     return *this;
@@ -48,6 +53,11 @@ int ScriptedBackend::findFrame(std::string_view text) const {
 }
 
 bool ScriptedBackend::wait(double seconds, int extraFd) {
+    while (!script_.empty() && std::holds_alternative<Action>(script_.front())) {
+        const auto action = std::move(std::get<Action>(script_.front()).run);
+        script_.pop_front();
+        action();
+    }
     if (extraFd >= 0) {
         // A child program is running: let it write before typing at it.
         pollfd p{extraFd, POLLIN, 0};

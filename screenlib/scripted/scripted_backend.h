@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     // (Ordinary keys reach a running child too, but only after a longer quiet,
     // so that keys meant for after the child are not taken by it.)
     ScriptedBackend& child(std::string_view text);
+    // `action` runs when the program next waits once the items before it are
+    // used: there a test changes files while the program waits.
+    ScriptedBackend& then(std::function<void()> action);
     // Keys already in the buffer before the program's next read.
     void preload(const Key& k) { arrived_.push_back(k); }
 
@@ -56,7 +60,10 @@ private:
     struct ChildKey {
         Key key;
     };
-    using Item = std::variant<Key, Elapse, ChildKey>;
+    struct Action {
+        std::function<void()> run;
+    };
+    using Item = std::variant<Key, Elapse, ChildKey, Action>;
     std::deque<Item> script_;
     std::deque<Key> arrived_;
     std::vector<Page> frames_;

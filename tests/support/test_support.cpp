@@ -61,52 +61,7 @@ void expectFilesInPlace(const fsys::path& root, const FileContents& before) {
     }
 }
 
-finder::Settings demoSettings(const fsys::path& root) {
-    finder::Settings s;
-    s.BGCOLOR = 1;
-    s.FGCOLOR = 7;
-    s.HICOLOR = 14;
-    s.ALARMCOLOR = 12;
-    s.ZIPPATH = (root / "archive").string() + "/";
-    s.WORKDIR = (root / "work").string();
-    s.PACKERPATH = toolsDir().string();
-    s.ZIPNAME = "MSGS.ZIP";
-    s.INQFILE = "INQUIRY.TXT";
-    s.READER = 1;
-    s.INMODE = 1;
-    s.OUTMODE = 1;
-    s.READERNAME = " OLX (or OLXTD) or SLMR ";
-    s.PACKERNAME = "PKZIP";
-    s.DBNAME = "Alpha 4 (v. 1) ";
-    s.SAVEDFILE = (root / "reader" / "SAVED.TXT").string();
-    s.READERPATH = (root / "reader").string();
-    s.DBPROGPATH = (root / "db").string();
-    s.DBDATAPATH = (root / "dbdata").string();
-    s.HEADERNAME = "MSGHEAD";
-    return s;
-}
-
 fsys::path toolsDir() { return TOOLS_DIR; }
 fsys::path sourceDir() { return SOURCE_DIR; }
 
-std::string row(const screenlib::Screen& s, int r) { return s.rowText(r); }
-
-std::string rowTrim(const screenlib::Screen& s, int r) {
-    std::string t = s.rowText(r);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
-}
-
-std::string textAt(const screenlib::Screen& s, int r, int c, int len) { return s.rowText(r).substr(c - 1, len); }
-
-MachineTest::MachineTest() {
-    settings = demoSettings(scratch.path());
-    for (const char* d : {"archive", "work", "reader", "db", "dbdata"}) fsys::create_directories(scratch / d);
-    writeSettings();
-}
-
 }  // namespace testsupport
-
-namespace finder {
-void saveSettingsFile(const std::filesystem::path& p, const Settings& s) { testsupport::writeFile(p, settingsText(s)); }
-}  // namespace finder
