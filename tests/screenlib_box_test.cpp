@@ -4,7 +4,9 @@
 #include "screenlib/routines/box.h"
 #include "support/scripted_machine.h"
 
+using testsupport::Page;
 using testsupport::rowTrim;
+using testsupport::shownPage;
 using testsupport::text;
 
 namespace {
@@ -140,7 +142,8 @@ TEST_F(BoxTest, FrameByNameIsThePositionalCall) {
         const screenlib::Frame& f = c.frame;
         screenlib::BOX(positional, c.page, c.page, c.clear, f.top, f.left, f.bottom, f.right, 14, 1, c.style);
         screenlib::BOX(named, c.frame, 14, 1);
-        for (int r = 1; r <= 25; ++r) EXPECT_EQ(rowTrim(named.screen(), r), rowTrim(positional.screen(), r)) << r;
+        const Page &namedPage = shownPage(named.screen()), &positionalPage = shownPage(positional.screen());
+        for (int r = 1; r <= 25; ++r) EXPECT_EQ(rowTrim(namedPage, r), rowTrim(positionalPage, r)) << r;
         EXPECT_EQ(named.screen().activePage(), positional.screen().activePage());
     }
 }
