@@ -2,8 +2,10 @@
 // the import transaction and the queries.
 #include "hdrbase/database.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -18,9 +20,15 @@ namespace {
 constexpr int kApplicationId = 0x48445242;
 constexpr int kFormat = 1;
 
-// The record bytes themselves, the numbers and dates that ranges compare as
-// indexed columns, and beside them a contentless full-text index of the text
-// entries (all but the number), case and accents folded.
+// The record bytes themselves, beside them the message number and the date as
+// numbers for the ranges, and a contentless full-text index of the text
+// entries (all but the number), case and accents folded. The key index finds
+// a record already stored: by its file name first, so that the records of one
+// saved-messages file stand together and an import touches few pages. The date
+// has an index; the number has none: message numbers come in no order across
+// boards, and their index cost a sixth of the import of a million records,
+// while a number: term alone reads the million in a fifth of a second and
+// one beside a word or a file name only the records those give.
 constexpr const char* kSchema = R"(
 CREATE TABLE header (
     id INTEGER PRIMARY KEY,
@@ -29,9 +37,9 @@ CREATE TABLE header (
     num INTEGER,
     day INTEGER
 );
-CREATE INDEX header_digest ON header(digest);
+CREATE INDEX header_key ON header(substr(record, 1, 12), digest);
 CREATE INDEX header_day ON header(day);
-CREATE INDEX header_num ON header(num);
+
 CREATE VIRTUAL TABLE header_text USING fts5(
     file, bbs, date, sender, recipient, subject, flags, area,
     content='', columnsize=0, tokenize='unicode61 remove_diacritics 2'
@@ -40,6 +48,35 @@ CREATE VIRTUAL TABLE header_text USING fts5(
 
 // The entries in the order of the index's columns.
 constexpr std::array<std::size_t, 8> kIndexed = {0, 1, 2, 4, 5, 6, 7, 8};
+
+// hdrbase_entry(record, n): the text of entry n of a record, as the index
+// takes it. The import fills the index with one statement over all the rows
+// it added, which the full-text index takes far faster than row by row.
+void entryText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    const int entry = sqlite3_value_int(argv[1]);
+    if (!bytes || entry < 0 || entry >= static_cast<int>(kEntries.size())) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    std::string_view raw = entryBytes(std::string_view(bytes, static_cast<std::size_t>(size)), static_cast<std::size_t>(entry));
+    // Printable ASCII is its own UTF-8: most entries need no conversion.
+    if (std::all_of(raw.begin(), raw.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        while (!raw.empty() && raw.front() == ' ') raw.remove_prefix(1);
+        while (!raw.empty() && raw.back() == ' ') raw.remove_suffix(1);
+        sqlite3_result_text(ctx, raw.data(), static_cast<int>(raw.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    const std::string text = pcText(raw);
+    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string indexStatement() {
+    std::string sql = "INSERT INTO header_text(rowid, file, bbs, date, sender, recipient, subject, flags, area) SELECT id";
+    for (std::size_t e : kIndexed) sql += ", hdrbase_entry(record, " + std::to_string(e) + ")";
+    return sql + " FROM header WHERE id >= ?";
+}
 
 std::string textKey(std::size_t entry) {
     const Entry& e = kEntries[entry];
@@ -73,12 +110,12 @@ void bindAll(SQLite::Statement& st, const Condition& c, int first = 1) {
 int openFlags(const std::string& path, bool create) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT && create) return SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
+        if (errno == ENOENT && create) return SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         if (errno == ENOENT) throw Failure("cannot open the database " + path, "it does not exist (hdrbase import makes it)");
         throw Failure("cannot open the database " + path, std::strerror(errno));
     }
     if (S_ISDIR(st.st_mode)) throw Failure("cannot open the database " + path, "it is a directory");
-    return SQLite::OPEN_READWRITE;
+    return SQLite::OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
 }
 
 }  // namespace
@@ -115,24 +152,37 @@ Database::Database(const std::string& hostPath, bool create) try
         throw foreign("its tables are of format " + std::to_string(format) + ", this hdrbase reads format " +
                       std::to_string(kFormat));
     db_.exec("PRAGMA cache_size = -16384");  // 16 MiB, whatever the number of records
+    // Callable from the program's own statements only, never from a schema or a trigger.
+    if (sqlite3_create_function_v2(db_.getHandle(), "hdrbase_entry", 2,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr, entryText, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK)
+        throw Failure("cannot use the database " + path_, sqlite3_errmsg(db_.getHandle()));
 } catch (const SQLite::Exception& e) {
     throw Failure("cannot open the database " + hostPath, e.what());
 }
 
 Database::~Database() = default;
 
+void Database::Finalize::operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+
+sqlite3_stmt* Database::prepare(const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(db_.getHandle(), sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) throw SQLite::Exception(db_.getHandle(), rc);
+    return st;
+}
+
 void Database::prepareInserts() {
     if (insert_) return;
-    lookUp_ = std::make_unique<SQLite::Statement>(db_, "SELECT record FROM header WHERE digest = ?");
-    insert_ = std::make_unique<SQLite::Statement>(db_, "INSERT INTO header(record, digest, num, day) VALUES (?, ?, ?, ?)");
-    index_ = std::make_unique<SQLite::Statement>(
-        db_, "INSERT INTO header_text(rowid, file, bbs, date, sender, recipient, subject, flags, area) "
-             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    lookUp_.reset(prepare("SELECT record FROM header WHERE substr(record, 1, 12) = ? AND digest = ?"));
+    insert_.reset(prepare("INSERT INTO header(record, digest, num, day) VALUES (?, ?, ?, ?)"));
+    index_ = std::make_unique<SQLite::Statement>(db_, indexStatement());
 }
 
 Database::Import::Import(Database& db) : db_(db) {
     db_.prepareInserts();
     db_.db_.exec("BEGIN IMMEDIATE");
+    firstId_ = db_.db_.execAndGet("SELECT coalesce(max(id), 0) + 1 FROM header").getInt64();
 }
 
 Database::Import::~Import() {
@@ -145,44 +195,42 @@ Database::Import::~Import() {
 }
 
 bool Database::Import::add(std::string_view record) {
+    sqlite3* const h = db_.db_.getHandle();
+    const auto check = [&](int rc) {
+        if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) throw SQLite::Exception(h, rc);
+        return rc;
+    };
     const std::int64_t d = digest(record);
-    SQLite::Statement& look = *db_.lookUp_;
-    look.bind(1, static_cast<std::int64_t>(d));
+    sqlite3_stmt* const look = db_.lookUp_.get();
+    const int keyLength = static_cast<int>(std::min<std::size_t>(record.size(), 12));
+    check(sqlite3_bind_blob(look, 1, record.data(), keyLength, SQLITE_STATIC));
+    check(sqlite3_bind_int64(look, 2, d));
     bool present = false;
-    while (!present && look.executeStep()) {
-        const SQLite::Column c = look.getColumn(0);
-        present = std::string_view(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes())) == record;
+    while (!present && check(sqlite3_step(look)) == SQLITE_ROW) {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(look, 0));
+        present = std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(look, 0))) == record;
     }
-    look.reset();
+    sqlite3_reset(look);
     if (present) return false;
 
-    SQLite::Statement& ins = *db_.insert_;
-    ins.bindNoCopy(1, record.data(), static_cast<int>(record.size()));
-    ins.bind(2, static_cast<std::int64_t>(d));
-    if (const auto n = numberOf(record))
-        ins.bind(3, static_cast<std::int64_t>(*n));
-    else
-        ins.bind(3);
-    if (const auto day = dayOf(record))
-        ins.bind(4, static_cast<std::int64_t>(*day));
-    else
-        ins.bind(4);
-    ins.exec();
-    ins.reset();
-
-    SQLite::Statement& idx = *db_.index_;
-    std::array<std::string, kIndexed.size()> texts;
-    idx.bind(1, static_cast<std::int64_t>(db_.db_.getLastInsertRowid()));
-    for (std::size_t i = 0; i < kIndexed.size(); ++i) {
-        texts[i] = pcText(entryBytes(record, kIndexed[i]));
-        idx.bindNoCopy(static_cast<int>(i + 2), texts[i]);
-    }
-    idx.exec();
-    idx.reset();
+    sqlite3_stmt* const ins = db_.insert_.get();
+    check(sqlite3_bind_blob(ins, 1, record.data(), static_cast<int>(record.size()), SQLITE_STATIC));
+    check(sqlite3_bind_int64(ins, 2, d));
+    const auto n = numberOf(record);
+    check(n ? sqlite3_bind_int64(ins, 3, *n) : sqlite3_bind_null(ins, 3));
+    const auto day = dayOf(record);
+    check(day ? sqlite3_bind_int64(ins, 4, *day) : sqlite3_bind_null(ins, 4));
+    const int rc = sqlite3_step(ins);
+    sqlite3_reset(ins);
+    check(rc);
     return true;
 }
 
 void Database::Import::commit() {
+    SQLite::Statement& idx = *db_.index_;
+    idx.bind(1, static_cast<std::int64_t>(firstId_));
+    idx.exec();
+    idx.reset();
     db_.db_.exec("COMMIT");
     done_ = true;
 }

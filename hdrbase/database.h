@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+struct sqlite3_stmt;
+
 #include "hdrbase/query.h"
 
 namespace hdrbase {
@@ -46,10 +48,12 @@ public:
         ~Import();
         // Stores the record unless the very same bytes are stored already; true when added.
         bool add(std::string_view record);
+        // Indexes the records added and makes the import last.
         void commit();
 
     private:
         Database& db_;
+        std::int64_t firstId_ = 0;  // the first row this import adds
         bool done_ = false;
     };
 
@@ -63,7 +67,14 @@ private:
 
     std::string path_;
     SQLite::Database db_;
-    std::unique_ptr<SQLite::Statement> lookUp_, insert_, index_;
+    // The import's two statements of every record, prepared on SQLite's own
+    // interface: the wrapper's per-call objects would cost more than they do.
+    struct Finalize {
+        void operator()(sqlite3_stmt* st) const;
+    };
+    std::unique_ptr<sqlite3_stmt, Finalize> lookUp_, insert_;
+    std::unique_ptr<SQLite::Statement> index_;
+    sqlite3_stmt* prepare(const char* sql);
 };
 
 }  // namespace hdrbase

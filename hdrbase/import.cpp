@@ -90,6 +90,7 @@ ImportCounts importLines(Database& db, finder::LineSource& lines, const std::str
             }
             count(c, tx.add(line));
         }
+        tx.commit();
     } catch (const screenlib::HostError& e) {
         throw Failure("cannot read " + source + " at line " + std::to_string(lineNumber + 1),
                       hostReason(e) + "; nothing was imported");
@@ -97,7 +98,6 @@ ImportCounts importLines(Database& db, finder::LineSource& lines, const std::str
         throw Failure("cannot store line " + std::to_string(lineNumber) + " of " + source,
                       std::string(e.what()) + "; nothing was imported");
     }
-    tx.commit();
     return c;
 }
 
@@ -164,7 +164,11 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
                 << (c.added + c.present) << " records" << std::flush;
     }
     if (progress) err << "\n";
-    tx.commit();
+    try {
+        tx.commit();
+    } catch (const SQLite::Exception& e) {
+        throw Failure("cannot store the records of " + host, std::string(e.what()) + "; nothing was imported");
+    }
     return c;
 }
 

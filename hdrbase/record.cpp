@@ -28,13 +28,16 @@ std::string_view entryBytes(std::string_view record, std::size_t entry) {
 std::string pcText(std::string_view bytes) {
     bytes = trimmed(bytes);
     std::string out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F)
-            out.push_back(c);
-        else
-            out += screenlib::cp437ToUtf8(b);
+    out.reserve(bytes.size() + 8);
+    while (!bytes.empty()) {
+        // Printable ASCII in runs, the rest one character at a time.
+        std::size_t run = 0;
+        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) >= 0x20 &&
+               static_cast<unsigned char>(bytes[run]) < 0x7F)
+            ++run;
+        out.append(bytes.data(), run);
+        if (run < bytes.size()) out += screenlib::cp437ToUtf8(static_cast<unsigned char>(bytes[run++]));
+        bytes.remove_prefix(run);
     }
     return out;
 }
