@@ -1,7 +1,6 @@
 // harvst: files the reader's saved messages under a unique name and writes their header records.
 #include "converter/harvst.h"
-#include "screenlib/host/program_info.h"
-#include "screenlib/term/terminal.h"
+#include "screenlib/term/run_on_terminal.h"
 
 namespace {
 
@@ -20,11 +19,4 @@ const char* const kHelp[] = {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (auto status = screenlib::info::answerInfoOption(argc, argv, "harvst", kHelp)) return *status;
-    screenlib::TerminalBackend terminal;
-    screenlib::Machine machine(terminal);
-    converter::Harvst program(machine);
-    program.run();
-    return 0;
-}
+int main(int argc, char** argv) { return screenlib::runOnTerminal<converter::Harvst>(argc, argv, "harvst", kHelp); }

@@ -1,13 +1,14 @@
 // The inquiry sources, keyboard and inquiry file, and what follows a search.
 #include "finder/postrak.h"
+#include "finder/reader_format.h"
 #include "screenlib/keys.h"
 #include "screenlib/routines/box.h"
 
 namespace finder {
 
 namespace {
-constexpr std::size_t kNameWidth = 12;   // columns 1-12: unique file name
-constexpr std::size_t kNumberColumn = 15, kEntryNumberWidth = 5;  // columns 15-19
+constexpr std::size_t kNameWidth = 12;          // columns 1-12: unique file name
+constexpr std::size_t kEntryNumberColumn = 15;  // columns 15-19: requested number
 }  // namespace
 
 std::string Postrak::inquiryPath() const { return s.DBDATAPATH + "\\" + s.INQFILE; }
@@ -53,7 +54,7 @@ std::optional<InquiryEntry> inquiryEntry(std::string_view line) {
     if (name.find_first_not_of(' ') == std::string_view::npos) return std::nullopt;
     InquiryEntry entry;
     entry.uniqueName = name;
-    if (line.size() >= kNumberColumn) entry.requestedNumber = line.substr(kNumberColumn - 1, kEntryNumberWidth);
+    if (line.size() >= kEntryNumberColumn) entry.requestedNumber = line.substr(kEntryNumberColumn - 1, kNumberWidth);
     return entry;
 }
 

@@ -1,7 +1,6 @@
 // postrak: finds saved messages again and shows, prints or files them.
 #include "finder/postrak.h"
-#include "screenlib/host/program_info.h"
-#include "screenlib/term/terminal.h"
+#include "screenlib/term/run_on_terminal.h"
 
 namespace {
 
@@ -20,11 +19,4 @@ const char* const kHelp[] = {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (auto status = screenlib::info::answerInfoOption(argc, argv, "postrak", kHelp)) return *status;
-    screenlib::TerminalBackend terminal;
-    screenlib::Machine machine(terminal);
-    finder::Postrak program(machine);
-    program.run();
-    return 0;
-}
+int main(int argc, char** argv) { return screenlib::runOnTerminal<finder::Postrak>(argc, argv, "postrak", kHelp); }

@@ -1,0 +1,26 @@
+// The start of a program on the real terminal: the answers to --help and
+// --version first, then the program from its first step to its end.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "screenlib/host/program_info.h"
+#include "screenlib/machine.h"
+#include "screenlib/term/terminal.h"
+
+namespace screenlib {
+
+// `Program` is built on the machine and has run(); the exit status is 0 once
+// it has ended.
+template <typename Program>
+int runOnTerminal(int argc, char** argv, std::string_view name, std::span<const char* const> help) {
+    if (auto status = info::answerInfoOption(argc, argv, name, help)) return *status;
+    TerminalBackend terminal;
+    Machine machine(terminal);
+    Program program(machine);
+    program.run();
+    return 0;
+}
+
+}  // namespace screenlib
