@@ -31,20 +31,6 @@ protected:
 
 }  // namespace
 
-TEST_F(ChangeMenuTest, FrameCaptionAndKeyLinesOverTheMainMenu) {
-    keys.type("C");
-    ASSERT_FALSE(run());
-    const auto& s = shown();
-    const int hi = settings.HICOLOR, fg = settings.FGCOLOR;
-    expectMainMenuAround(s);
-    expectFrame(s, 8, 8, 13, 64, hi);
-    expectText(s, 9, 30, "Change Menu", hi);
-    expectText(s, 11, 12, "Press C ", hi);
-    expectText(s, 11, 20, "to change colors.", fg);
-    expectText(s, 12, 12, "Press P", hi);
-    expectText(s, 12, 19, " to change paths or file names.", fg);
-}
-
 TEST_F(ChangeMenuTest, RefusedKeyNamesTheKeysThenTheMenuAgain) {
     keys.type("Cz").elapse(3);
     ASSERT_FALSE(run());

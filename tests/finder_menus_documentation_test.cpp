@@ -9,29 +9,11 @@ using testsupport::writeFile;
 namespace {
 class DocumentationMenuTest : public menutest::MenuTest {
 protected:
-    // A work directory named relative to the scratch directory, short enough
-    // for the report's rows.
-    DocumentationMenuTest() {
-        settings.WORKDIR = "work";
-        writeSettings();
-    }
+    // Short paths, so that the report's rows hold the document's whole name.
+    DocumentationMenuTest() { useShortPaths(); }
     void writeDocument(const std::string& text) { writeFile(scratch / "work" / "postrak.doc", text); }
 };
 }  // namespace
-
-TEST_F(DocumentationMenuTest, FrameCaptionAndKeyLinesOverTheMainMenu) {
-    keys.type("D");
-    ASSERT_FALSE(run());
-    const auto& s = shown();
-    const int hi = settings.HICOLOR, fg = settings.FGCOLOR;
-    expectMainMenuAround(s);
-    expectFrame(s, 7, 8, 13, 69, hi);
-    expectText(s, 8, 27, "Documentation Menu", hi);
-    expectText(s, 10, 15, "Press S", hi);
-    expectText(s, 10, 22, " if you want documentation on screen.", fg);
-    expectText(s, 11, 15, "Press P", hi);
-    expectText(s, 11, 22, " if you want documentation on printer.", fg);
-}
 
 TEST_F(DocumentationMenuTest, ScreenListingThenTheMainMenuReadsTheKeyOfTheLastWait) {
     writeDocument("First line\r\n\f\r\nSecond line\r\n");

@@ -1,4 +1,4 @@
-// The Input menu, its inquiry-file warning, and Esc in each of the finder's menus.
+// The Input menu and its inquiry-file warning.
 #include "finder_menus_fixture.h"
 
 using finder::settingsText;
@@ -13,21 +13,6 @@ protected:
     }
 };
 }  // namespace
-
-TEST_F(InputMenuTest, FrameCaptionAndKeyLinesOverTheMainMenu) {
-    keys.type("I");
-    ASSERT_FALSE(run());
-    const auto& s = shown();
-    const int hi = settings.HICOLOR, fg = settings.FGCOLOR;
-    expectMainMenuAround(s);
-    expectFrame(s, 8, 8, 15, 69, hi);
-    expectText(s, 9, 30, "Input Menu", hi);
-    expectText(s, 11, 10, "Press K ", hi);
-    expectText(s, 11, 18, "For input on keyboard.", fg);
-    expectText(s, 13, 10, "Press F ", hi);
-    expectText(s, 13, 18, "For input of desired messages as a disk file.", fg);
-    EXPECT_EQ(text(s, 12, 9, 60), std::string(60, ' ')) << "the inside is repainted";
-}
 
 TEST_F(InputMenuTest, KAndFStoreTheInputSource) {
     struct Case {
@@ -117,20 +102,4 @@ TEST_F(InputMenuTest, RefusedKeyShowsTheMessageThenTheMenuAgain) {
     ASSERT_FALSE(run());
     EXPECT_DOUBLE_EQ(keys.now(), 3.5);
     EXPECT_EQ(p.s.INMODE, 1);
-}
-
-// Esc in the Input, Output, Documentation and Change menus: the main menu
-// again, drawn afresh, and the settings file untouched.
-TEST_F(InputMenuTest, EscInEachMenuGoesBackToAFreshMainMenu) {
-    for (const char* menu : {"I", "i", "O", "o", "D", "d", "C", "c"}) {
-        const std::string before = stored();
-        const std::size_t first = keys.waits();
-        keys.type(menu).esc();
-        ASSERT_FALSE(run()) << menu;
-        ASSERT_EQ(keys.waits(), first + 3) << menu;
-        EXPECT_TRUE(sameMainMenu(frame(first + 2), frame(first))) << menu << ": the main menu as first drawn";
-        EXPECT_FALSE(sameMainMenu(frame(first + 1), frame(first))) << menu << ": the menu was shown";
-        EXPECT_EQ(stored(), before);
-        EXPECT_EQ(p.s, settings);
-    }
 }

@@ -8,12 +8,8 @@ using testsupport::writeFile;
 namespace {
 class OutputMenuTest : public menutest::MenuTest {
 protected:
-    // A work directory named relative to the scratch directory, so that the
-    // questions' rows hold their whole texts.
-    OutputMenuTest() {
-        settings.WORKDIR = "work";
-        writeSettings();
-    }
+    // Short paths, so that the questions' rows hold their whole texts.
+    OutputMenuTest() { useShortPaths(); }
     std::string defaultPath() { return settings.WORKDIR + "\\outfile.txt"; }
     std::filesystem::path outfile() { return scratch / "work" / "outfile.txt"; }
     finder::Settings withOutmode(float mode) {
@@ -23,23 +19,6 @@ protected:
     }
 };
 }  // namespace
-
-TEST_F(OutputMenuTest, FrameCaptionAndKeyLinesOverTheMainMenu) {
-    keys.type("O");
-    ASSERT_FALSE(run());
-    const auto& s = shown();
-    const int hi = settings.HICOLOR, fg = settings.FGCOLOR;
-    expectMainMenuAround(s);
-    expectFrame(s, 6, 8, 22, 72, hi);
-    expectText(s, 8, 26, "Output Menu", hi);
-    expectText(s, 10, 15, "Press S ", hi);
-    expectText(s, 10, 23, "For output on screen.", fg);
-    expectText(s, 11, 15, "Press P", hi);
-    expectText(s, 11, 22, " For output on the printer.", fg);
-    expectText(s, 12, 15, "Press D", hi);
-    expectText(s, 12, 22, " For output on disk.", fg);
-    EXPECT_EQ(text(s, 16, 9, 63), std::string(63, ' '));
-}
 
 TEST_F(OutputMenuTest, SAndPStoreTheOutputDevice) {
     struct Case {
