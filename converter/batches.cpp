@@ -66,6 +66,9 @@ Step Harvst::compressionOffer() {
 }
 
 // PKZIP's output, the listing and the batch's own pause stay on the screen.
+// -u adds only files that are new or newer than their member, -z asks for the
+// archive's comment, -bc: builds the new archive on drive C: rather than
+// beside the old one on the archive's disk, then moves it into place.
 Step Harvst::compression() {
     writeBatch({"cd\\",
                 s.PACKERPATH + "\\pkzip " + s.ZIPPATH + s.ZIPNAME + " " + s.WORKDIR + "\\*." + extension +

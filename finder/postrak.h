@@ -30,7 +30,7 @@ enum class Step {
     EndOfRun,           // "End of run." and the end of the program
 };
 
-// File numbers of a search run. The settings file, also file 1, is closed at
+// File numbers of the finder. The settings file, also file 1, is closed at
 // every restart, before the unzip batch takes the number.
 inline constexpr int kBatchFileNumber = 1;
 inline constexpr int kExtractedFileNumber = 2;
