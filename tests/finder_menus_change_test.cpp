@@ -38,7 +38,7 @@ TEST_F(ChangeMenuTest, RefusedKeyNamesTheKeysThenTheMenuAgain) {
     const std::string message = "Must press C or P. Try again.";
     const menutest::Page& refusal = frameWith(message);
     expectText(refusal, 12, 10, message + std::string(63 - 9 - message.size(), ' '), settings.ALARMCOLOR);
-    EXPECT_EQ(static_cast<unsigned char>(cell(refusal, 12, 64).ch), 0xB3) << "the frame's right edge";
+    EXPECT_EQ(glyph(refusal, 12, 64), 0xB3) << "the frame's right edge";
     EXPECT_EQ(text(refusal, 12, 9, 1), " ");
     EXPECT_EQ(text(shown(), 12, 10, 29).find("Must"), std::string::npos) << "the frame paints over it";
     expectText(shown(), 9, 30, "Change Menu", settings.HICOLOR);

@@ -42,7 +42,7 @@ TEST_F(InputMenuTest, InquiryFileWarning) {
     const auto& s = shown();
     const int hi = settings.HICOLOR, fg = settings.FGCOLOR, alarm = settings.ALARMCOLOR;
     expectFrame(s, 15, 13, 23, 72, alarm);
-    EXPECT_EQ(static_cast<unsigned char>(cell(s, 8, 8).ch), 0xDA) << "the Input menu stays above it";
+    EXPECT_EQ(glyph(s, 8, 8), 0xDA) << "the Input menu stays above it";
     expectText(s, 16, 16, "Warning:", alarm);
     expectText(s, 17, 16, "Inquiry will be from a disk file. Alpha 4 should", fg);
     expectText(s, 18, 16, "be run first using Alt-F4 and the ", fg);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "hdrbase_fixture.h"
+#include "support/process.h"
 #include "support/scoped_env.h"
 #include "screenlib/host/program_info.h"
 
@@ -164,7 +165,7 @@ TEST_F(CommandTest, BadInputIsReportedAndNothingWritten) {
          {"import"}, "hdrbase: cannot use the database " + databasePath().string() + ": it is not a database of hdrbase ("},
         {"a database of another program", [&] {
              fsys::remove(databasePath());
-             ASSERT_EQ(std::system(("sqlite3 '" + databasePath().string() + "' 'CREATE TABLE t(x)'").c_str()), 0);
+             ASSERT_EQ(testsupport::run({"sqlite3", databasePath().string(), "CREATE TABLE t(x)"}).status, 0);
          },
          {"inquiry", "seed"}, "hdrbase: cannot use the database " + databasePath().string() +
                                   ": it is not a database of hdrbase; it was left as it is"},

@@ -7,6 +7,7 @@
 #include "hdrbase/import.h"
 #include "hdrbase/record.h"
 #include "hdrbase_fixture.h"
+#include "support/process.h"
 #include "support/scoped_env.h"
 
 namespace {
@@ -222,10 +223,10 @@ TEST_F(ArchiveImportTest, MembersThatGiveNoRecordAreReportedAndTheRestImported) 
     fsys::create_directories(scratch / "stage");
     writeFile(scratch / "stage" / "CUT.TXT", dosText(join({kOlx, {" BBS: Cut off", "Date: 10-16-92"}})));
     writeFile(scratch / "stage" / "MUCH-TOO-LONG.TXT", dosText(kOlx));
-    const std::string zip = "zip -q -j '" + (scratch / "archive" / "MSGS.ZIP").string() + "' '" +
-                            (scratch / "stage" / "CUT.TXT").string() + "' '" +
-                            (scratch / "stage" / "MUCH-TOO-LONG.TXT").string() + "'";
-    ASSERT_EQ(std::system(zip.c_str()), 0);
+    const auto zip = testsupport::run({"zip", "-q", "-j", (scratch / "archive" / "MSGS.ZIP").string(),
+                                       (scratch / "stage" / "CUT.TXT").string(),
+                                       (scratch / "stage" / "MUCH-TOO-LONG.TXT").string()});
+    ASSERT_EQ(zip.status, 0) << zip.err;
     const Outcome r = hdrbase({"import", "--archive"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "4 records added, 0 already present, 2 refused.\n");

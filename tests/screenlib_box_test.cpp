@@ -4,6 +4,7 @@
 #include "screenlib/routines/box.h"
 #include "support/scripted_machine.h"
 
+using testsupport::glyph;
 using testsupport::Page;
 using testsupport::rowTrim;
 using testsupport::shownPage;
@@ -69,9 +70,9 @@ TEST_F(BoxTest, BottomRow24ScrollsTheWindowUp) {
     m.locate(25, 1);
     m.print("row 25 stays");
     screenlib::BOX(m, 1, 1, 0, 2, 2, 24, 77, 12, 1, 2);
-    EXPECT_EQ(static_cast<unsigned char>(m.screen().cell(1, 2).ch), 0xC9);
-    EXPECT_EQ(static_cast<unsigned char>(m.screen().cell(23, 2).ch), 0xC8);
-    EXPECT_EQ(static_cast<unsigned char>(m.screen().cell(1, 76).ch), 0xBB);
+    EXPECT_EQ(glyph(shown(), 1, 2), 0xC9);
+    EXPECT_EQ(glyph(shown(), 23, 2), 0xC8);
+    EXPECT_EQ(glyph(shown(), 1, 76), 0xBB);
     EXPECT_EQ(rowTrim(shown(), 24), "");
     EXPECT_EQ(m.screen().cell(24, 1).bg(), 1);
     EXPECT_EQ(rowTrim(shown(), 25), "row 25 stays");
@@ -114,7 +115,7 @@ TEST_F(BoxTest, NegativeInnerWidthRaisesFiveAfterTheEarlySteps) {
 TEST_F(BoxTest, ActivePageOtherThanVisibleDrawsOutOfSight) {
     screenlib::BOX(m, 3, 0, 1, 2, 2, 5, 10, 14, 1, 1);
     EXPECT_EQ(rowTrim(shown(), 2), "");
-    EXPECT_EQ(static_cast<unsigned char>(m.screen().cellOn(3, 2, 2).ch), 0xDA);
+    EXPECT_EQ(glyph(m.screen().page(3), 2, 2), 0xDA);
 }
 
 TEST_F(BoxTest, FrameByNameIsThePositionalCall) {

@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "screenlib/host/file_table.h"
 #include "screenlib/host/io.h"
 #include "screenlib/host/locations.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 namespace fsys = std::filesystem;
@@ -74,32 +73,16 @@ TEST(WriteAll, WritesEverythingOrGivesTheErrno) {
     ::close(p[1]);
 }
 
-// Sets DOS_DRIVE_<letter> for one test and puts the old value back.
-class DriveMapping {
-public:
-    DriveMapping(char letter, const std::string& dir) : var_(std::string("DOS_DRIVE_") + letter) {
-        if (const char* old = std::getenv(var_.c_str())) old_ = old;
-        ::setenv(var_.c_str(), dir.c_str(), 1);
-    }
-    ~DriveMapping() {
-        if (old_) ::setenv(var_.c_str(), old_->c_str(), 1);
-        else ::unsetenv(var_.c_str());
-    }
-
-private:
-    std::string var_;
-    std::optional<std::string> old_;
-};
-
 TEST(DosDrives, AHostDirectoryShowsOnTheDeepestDriveThatHoldsIt) {
     namespace dp = screenlib::dospath;
     testsupport::ScratchDir scratch;
     fsys::create_directories(scratch / "c" / "work" / "sub");
     fsys::create_directory(scratch / "elsewhere");
     fsys::create_directory_symlink(scratch / "c" / "work", scratch / "link");
-    DriveMapping c('C', (scratch / "c").string());
-    DriveMapping d('D', (scratch / "c" / "work").string() + "/");
-    DriveMapping unset('Q', "");
+    testsupport::ScopedEnv drives;
+    drives.set("DOS_DRIVE_C", (scratch / "c").string())
+        .set("DOS_DRIVE_D", (scratch / "c" / "work").string() + "/")
+        .set("DOS_DRIVE_Q", "");
     struct Case {
         const char* what;
         std::string dir;
