@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -174,7 +175,7 @@ private:
 class Unpacker {
 public:
     Unpacker(zip_t* za, int dirFd, std::string dirPath, bool overwrite)
-        : za_(za), dirFd_(dirFd), dirPath_(std::move(dirPath)), overwrite_(overwrite), names_(dirFd), inBuf_(kBlock), outBuf_(kBlock) {}
+        : za_(za), dirFd_(dirFd), dirPath_(std::move(dirPath)), overwrite_(overwrite), names_(dirFd) {}
 
     int status() const { return status_; }
     bool stopped() const { return stopped_; }
@@ -330,8 +331,14 @@ private:
     std::string dirPath_;
     bool overwrite_;
     DirectoryNames names_;
-    std::vector<unsigned char> inBuf_;
-    std::vector<unsigned char> outBuf_;
+    // Left uninitialised: a small member touches only the pages it uses.
+    struct Buffer {
+        std::unique_ptr<unsigned char[]> bytes{new unsigned char[kBlock]};
+        unsigned char* data() { return bytes.get(); }
+        static constexpr std::size_t size() { return kBlock; }
+    };
+    Buffer inBuf_;
+    Buffer outBuf_;
     Inflater inflater_;
     int status_ = exitcode::Ok;
     bool stopped_ = false;
