@@ -161,7 +161,8 @@ finder_run() {
     term_wait_for "Press G"
     t0=$EPOCHREALTIME
     term_keys G
-    term_wait_for "End of run."
+    # Polled every 10 ms rather than term_wait_for's 100, which would blur a short run.
+    until term_on_pane "End of run."; do sleep 0.01; done
     awk -v s="$t0" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", e - s }'
     term_wait_exit
     tm kill-server 2>/dev/null || true

@@ -13,7 +13,7 @@ elif [ $# -gt 0 ]; then
     exit 2
 fi
 
-packages=(build-essential cmake pkg-config libncurses-dev libzip-dev libisal-dev libdeflate-dev libgtest-dev googletest
+packages=(build-essential cmake pkg-config libncurses-dev libzip-dev zlib1g-dev libisal-dev libdeflate-dev libgtest-dev googletest
           tmux zip unzip locales clang libclang-rt-dev llvm
           mandoc groff-base libsqlite3-dev libsqlitecpp-dev libcli11-dev sqlite3)
 missing=()

@@ -5,8 +5,14 @@
 #include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
 #include <limits>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace dostools {
 
@@ -53,7 +59,10 @@ Inflater::Step Inflater::step(void* out, std::size_t capacity, std::size_t& prod
 
 std::uint32_t Inflater::crc() const { return state_->crc; }
 
-bool deflateWhole(const void* data, std::size_t size, std::vector<unsigned char>& out) {
+namespace {
+
+// One deflate stream of `size` bytes at `data` into `out`; false when memory runs out.
+bool deflateStream(const unsigned char* data, std::size_t size, std::vector<unsigned char>& out) {
     libdeflate_compressor* c = libdeflate_alloc_compressor(kDeflateLevel);
     if (!c) return false;
     bool ok = true;
@@ -66,6 +75,92 @@ bool deflateWhole(const void* data, std::size_t size, std::vector<unsigned char>
     libdeflate_free_compressor(c);
     // The bound is never too small, so no result is ever empty.
     return ok && !out.empty();
+}
+
+// Turns a complete deflate stream into one that the next stream can follow:
+// the last block's "final" bit is cleared, and when the stream does not end on
+// a byte boundary an empty stored block brings it there. The blocks are found
+// by decoding the stream (zlib stops at each block's end); false when that fails.
+bool openEnd(std::vector<unsigned char>& stream) {
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) return false;
+    z.next_in = stream.data();
+    z.avail_in = static_cast<uInt>(stream.size());
+    std::vector<unsigned char> sink(64 * 1024);
+    std::size_t headerByte = 0;  // where the current block's header, and its final bit, is
+    int headerBit = 0;
+    int unused = -1;  // the bits after the last block's end in the stream's last byte
+    int rc;
+    for (;;) {
+        z.next_out = sink.data();
+        z.avail_out = static_cast<uInt>(sink.size());
+        rc = inflate(&z, Z_BLOCK);
+        if (rc != Z_OK) break;
+        if (!(z.data_type & 128)) continue;
+        // At a block's end: the bits not used yet of the last byte read.
+        const int left = z.data_type & 7;
+        if (z.data_type & 64) {
+            unused = left;  // the last block's end; the stream ends next
+            continue;
+        }
+        const std::size_t used = stream.size() - z.avail_in;
+        headerByte = left ? used - 1 : used;
+        headerBit = left ? 8 - left : 0;
+    }
+    const bool whole = rc == Z_STREAM_END && z.avail_in == 0 && unused >= 0;
+    inflateEnd(&z);
+    if (!whole || headerByte >= stream.size()) return false;
+    stream[headerByte] = static_cast<unsigned char>(stream[headerByte] & ~(1u << headerBit));
+    if (unused == 0) return true;  // the next stream starts on the next byte
+    // A stored block's header is three zero bits, then zeros to the byte's end,
+    // then its length 0 and that length's complement.
+    stream.back() = static_cast<unsigned char>(stream.back() & (0xffu >> unused));
+    if (unused < 3) stream.push_back(0);
+    for (unsigned char b : {0x00, 0x00, 0xff, 0xff}) stream.push_back(b);
+    return true;
+}
+
+}  // namespace
+
+bool deflateWhole(const void* data, std::size_t size, std::vector<unsigned char>& out, std::size_t chunk) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const std::size_t chunks = (size + chunk - 1) / chunk;
+    const std::size_t workers = std::min<std::size_t>({chunks, std::max(1u, std::thread::hardware_concurrency()), 8});
+    if (workers < 2) return deflateStream(bytes, size, out);
+
+    // Each chunk is a stream of its own, made by one of the workers; all but
+    // the last are opened at their end, and the streams in a row are one.
+    std::vector<std::vector<unsigned char>> parts(chunks);
+    std::vector<char> ok(chunks, 0);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < chunks;) {
+            const std::size_t from = i * chunk, len = std::min(chunk, size - from);
+            ok[i] = deflateStream(bytes + from, len, parts[i]) && (i + 1 == chunks || openEnd(parts[i]));
+        }
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t t = 1; t < workers; ++t) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads than hoped for: the ones there are do the rest.
+    }
+    work();
+    for (std::thread& t : threads) t.join();
+    if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return deflateStream(bytes, size, out);
+    std::size_t total = 0;
+    for (const auto& p : parts) total += p.size();
+    try {
+        out.clear();
+        out.reserve(total);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (auto& p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+        std::vector<unsigned char>().swap(p);
+    }
+    return true;
 }
 
 }  // namespace dostools

@@ -42,13 +42,20 @@ private:
     std::unique_ptr<inflate_state> state_;
 };
 
-// Members up to this size are deflated whole in memory by libdeflate, which is
-// more than twice as fast as zlib at a smaller size; larger ones are streamed
-// through zlib, so that memory never grows past about 1.4 times this.
+// Members up to this size are deflated whole in memory by libdeflate, faster
+// than zlib at a smaller size; larger ones are streamed through zlib, so that
+// memory never grows past about 1.4 times this.
 inline constexpr std::uint64_t kWholeDeflateLimit = 128u << 20;
 
+// Such a member is deflated in chunks of this size on up to eight threads at
+// once; the chunks' streams, joined, are one deflate stream. A chunk starts
+// without the history of the one before, which costs a few hundred bytes each.
+inline constexpr std::size_t kDeflateChunk = 8u << 20;
+
 // Deflates `size` bytes at `data` whole (level 6) into `out`, replacing its
-// contents. False only when memory runs out.
-bool deflateWhole(const void* data, std::size_t size, std::vector<unsigned char>& out);
+// contents. False only when memory runs out. (`chunk` other than the default:
+// for tests of the joins.)
+bool deflateWhole(const void* data, std::size_t size, std::vector<unsigned char>& out,
+                  std::size_t chunk = kDeflateChunk);
 
 }  // namespace dostools
