@@ -13,6 +13,7 @@
 #include <string>
 
 #include "finder/message_scan.h"
+#include "finder/postrak.h"
 #include "screenlib/machine.h"
 #include "screenlib/scripted/scripted_backend.h"
 
@@ -61,11 +62,11 @@ int scan(const char* path, const char* number) {
     screenlib::ScriptedBackend backend;
     screenlib::Machine m(backend);
     const auto t0 = std::chrono::steady_clock::now();
-    m.open(2, path, screenlib::FileMode::Input);
-    finder::MachineFileSource in(m, 2);
+    m.open(finder::kExtractedFileNumber, path, screenlib::FileMode::Input);
+    finder::MachineFileSource in(m, finder::kExtractedFileNumber);
     CountingSink out;
     const finder::ScanResult r = finder::findMessage(in, finder::wantedNumber(number), out);
-    m.close(2);
+    m.close(finder::kExtractedFileNumber);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     rusage ru{};
     ::getrusage(RUSAGE_SELF, &ru);
