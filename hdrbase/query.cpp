@@ -419,7 +419,12 @@ private:
 }  // namespace
 
 Condition translate(std::string_view query) {
-    Node tree = Parser(lex(queryText(query))).query();
+    // Control characters are never part of a word of the index: they separate
+    // words like blanks (and a character 0 would end the expression early).
+    std::string text = queryText(query);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    Node tree = Parser(lex(text)).query();
     Condition c;
     c.sql = SqlWriter(c).write(tree);
     return c;

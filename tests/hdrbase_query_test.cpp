@@ -128,6 +128,9 @@ TEST_F(QueryTest, QueriesFindTheirRecords) {
         {"\xc3\xa9lodie", {"CDR300"}},          // élodie, stored as ÉLODIE
         {"subject:no\xc3\xabl", {"CDR300"}},    // noël
         {"M\x81LLER", {"LNH99"}},               // not UTF-8: read as PC characters
+        // Control characters part words like blanks.
+        {"subject:\"seed\x01swap\"", {"LNH1201", "LNH1207"}},
+        {"seed\tfrost", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);

@@ -1,0 +1,54 @@
+// The query language of hdrbase: any bytes as a query. A query that is refused
+// says why; one that is accepted becomes SQL and a full-text expression that
+// the database takes, so counting and finding its matches in a small database
+// of both reader layouts never fails, and both agree.
+#include <SQLiteCpp/Exception.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "converter/header_record.h"
+#include "fuzz_support.h"
+#include "hdrbase/database.h"
+#include "hdrbase/query.h"
+
+namespace {
+
+hdrbase::Database& database() {
+    static const std::unique_ptr<hdrbase::Database> db = [] {
+        auto d = std::make_unique<hdrbase::Database>(":memory:", true);
+        hdrbase::Database::Import tx(*d);
+        tx.add(converter::headerRecord("921015.LNH",
+                                       {" BBS: Lantern Hill BBS", "Date: 10-14-92 21:07" + std::string(15, ' ') + "Number: 1201",
+                                        "From: Marta Quayle", "  To: All", "Subj: Seed swap this Saturday"},
+                                       finder::ReaderFormat::Olx));
+        tx.add(converter::headerRecord("921102.CDR",
+                                       {"\xC4 Area: CEDAR HOLLOW - RADIO", "  Msg#: 217" + std::string(48, ' ') + "11-02-92  19:45 ",
+                                        "  From: J\x81rgen M\x81ller", "    To: All", "  Subj: Caf\x82 au lait"},
+                                       finder::ReaderFormat::BlueWave));
+        tx.commit();
+        return d;
+    }();
+    return *db;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    hdrbase::Condition c;
+    try {
+        c = hdrbase::translate({reinterpret_cast<const char*>(data), size});
+    } catch (const hdrbase::QueryError& e) {
+        FUZZ_CHECK(e.what()[0] != '\0');
+        return 0;
+    }
+    try {
+        const auto n = database().count(c);
+        const auto found = database().find(c, hdrbase::SortKey::Date, std::nullopt);
+        FUZZ_CHECK(n >= 0 && n <= 2 && static_cast<std::size_t>(n) == found.size());
+    } catch (const SQLite::Exception& e) {
+        std::fprintf(stderr, "the database refused the translation: %s\n  SQL: %s\n", e.what(), c.sql.c_str());
+        FUZZ_CHECK(!"an accepted query made SQL or a full-text expression that the database refuses");
+    }
+    return 0;
+}
