@@ -149,6 +149,8 @@ TEST_F(CommandTest, BadInputIsReportedAndNothingWritten) {
          "hdrbase: cannot read the import file " + settings.DBDATAPATH + "/A4-in.txt: File not found"},
         {"a named import file that is missing", [] {}, {"import", "nowhere/A4-in.txt"},
          "hdrbase: cannot read the import file nowhere/A4-in.txt: Path not found"},
+        {"a missing archive", [&] { settings.ZIPNAME = "NONE.ZIP"; writeSettings(); }, {"import", "--archive"},
+         "hdrbase: cannot open the archive " + settings.ZIPPATH + "NONE.ZIP: No such file"},
         {"a missing DBDATAPATH", [&] {
              settings.DBDATAPATH = (scratch / "gone").string();
              writeSettings();
