@@ -55,10 +55,10 @@ bool leavesWorkDir(std::string_view name) {
 
 Harvst::Harvst(screenlib::Machine& machine) : m(machine) {}
 
-void Harvst::run() { runFrom(Step::Startup); }
+screenlib::ExitStatus Harvst::run() { return runFrom(Step::Startup); }
 
-void Harvst::runFrom(Step first) {
-    screenlib::runSteps(first, [this](Step step) { return dispatch(step); });
+screenlib::ExitStatus Harvst::runFrom(Step first) {
+    return screenlib::runSteps(first, [this](Step step) { return dispatch(step); });
 }
 
 Step Harvst::dispatch(Step step) {

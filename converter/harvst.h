@@ -33,10 +33,10 @@ class Harvst {
 public:
     explicit Harvst(screenlib::Machine& m);
 
-    // Runs from program start to the end of the program.
-    void run();
+    // Runs from program start to the end of the program; gives how the run ended.
+    screenlib::ExitStatus run();
     // Runs from the given step (tests start in the middle of a run).
-    void runFrom(Step first);
+    screenlib::ExitStatus runFrom(Step first);
     // From here on every failure goes to the error handler.
     void installErrorHandler();
 

@@ -5,10 +5,10 @@ namespace finder {
 
 Postrak::Postrak(screenlib::Machine& machine) : m(machine) {}
 
-void Postrak::run() { runFrom(Step::Restart); }
+screenlib::ExitStatus Postrak::run() { return runFrom(Step::Restart); }
 
-void Postrak::runFrom(Step first) {
-    screenlib::runSteps(first, [this](Step step) { return dispatch(step); });
+screenlib::ExitStatus Postrak::runFrom(Step first) {
+    return screenlib::runSteps(first, [this](Step step) { return dispatch(step); });
 }
 
 Step Postrak::dispatch(Step step) {

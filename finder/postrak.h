@@ -52,10 +52,10 @@ class Postrak {
 public:
     explicit Postrak(screenlib::Machine& m);
 
-    // Runs from program start to the end of the program.
-    void run();
+    // Runs from program start to the end of the program; gives how the run ended.
+    screenlib::ExitStatus run();
     // Runs from the given step (tests start in the middle of a run).
-    void runFrom(Step first);
+    screenlib::ExitStatus runFrom(Step first);
 
     // Program-wide state, open to tests.
     Settings s;

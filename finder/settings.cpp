@@ -171,7 +171,7 @@ std::string installedFile(const std::string& installed, const std::string& name)
 // The report of a settings file that cannot be loaded when a program starts.
 // No colour is loaded yet, so it uses the PC's own light grey on black. Rows 2
 // and 3 say what went wrong; a refused item follows on row 6, the way to make
-// a missing file from row 6 on; any key ends the run.
+// a missing file from row 6 on; any key ends the run, as an error report.
 [[noreturn]] void settingsReport(screenlib::Machine& m, std::string_view what, std::string_view where,
                                  std::string_view refusedItem, bool missing) {
     m.screenPages(0, 0);
@@ -203,7 +203,7 @@ std::string installedFile(const std::string& installed, const std::string& name)
     m.locate(row, 3);
     m.printLine("Hit any key to return to system");
     m.getKey();
-    m.end();
+    m.end(screenlib::ExitStatus::ErrorReport);
 }
 
 }  // namespace

@@ -49,17 +49,18 @@ void Machine::standardReport(int number) {
     } catch (const HostError&) {
     }
     keyboard_.getKey();
-    end();
+    end(ExitStatus::ErrorReport);
 }
 
-void Machine::end() {
+void Machine::end(ExitStatus status) {
+    if (inHandler_) status = ExitStatus::ErrorReport;
     files_.closeAll();
     try {
         printer_.endJob();
     } catch (const HostError&) {
     }
     flush();
-    throw ProgramEnd{};
+    throw ProgramEnd{status};
 }
 
 void Machine::flush() {

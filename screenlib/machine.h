@@ -21,7 +21,7 @@ namespace screenlib {
 // failed primitive has no effect and the step goes on, with what the primitive
 // gives for nothing (an empty string, 0, false: an empty line read, end of file
 // not reached). To leave for a re-entry point the handler throws the
-// program's own jump; Machine::end() ends the run.
+// program's own jump; Machine::end() ends the run (an end through an error report).
 using ErrorHandler = std::function<void(int number)>;
 
 class Machine {
@@ -101,8 +101,11 @@ public:
     // opened, and nothing is written or run.
     void runBatch(int number, std::string_view command, const std::vector<std::string>& lines);
 
-    // Ends the program: closes all files, finishes the print job, throws ProgramEnd.
-    [[noreturn]] void end();
+    // Ends the program: closes all files, finishes the print job, throws
+    // ProgramEnd with how the run ended. An end while the error handler runs
+    // is an end through an error report, whatever `status` says; a report
+    // outside the handler (of a settings file that cannot be read, say) says so.
+    [[noreturn]] void end(ExitStatus status = ExitStatus::UserEnded);
 
     // Sends the visible page to the terminal (done before every wait).
     void flush();

@@ -13,9 +13,9 @@ struct Goto {
 };
 
 // Runs `dispatch(step)` from `first` on, each call returning the next step,
-// until the program ends (Machine::end).
+// until the program ends (Machine::end); gives how the run ended.
 template <typename Step, typename Dispatch>
-void runSteps(Step first, Dispatch&& dispatch) {
+ExitStatus runSteps(Step first, Dispatch&& dispatch) {
     Step next = first;
     try {
         for (;;) {
@@ -25,7 +25,8 @@ void runSteps(Step first, Dispatch&& dispatch) {
                 next = g.next;
             }
         }
-    } catch (const ProgramEnd&) {
+    } catch (const ProgramEnd& end) {
+        return end.status;
     }
 }
 

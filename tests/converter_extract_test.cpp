@@ -282,6 +282,7 @@ TEST_F(HarvstTest, MissingSavedMessagesShowRows17To20AndOnlyEscOrEnterEnd) {
         h.installErrorHandler();
         keys.type("x").key(screenlib::scanKey(screenlib::scan::F1)).key(" ").type(c.last);
         EXPECT_EQ(runFrom(Step::Extraction), c.ends);
+        if (c.ends) EXPECT_EQ(ended, screenlib::ExitStatus::ErrorReport);
         EXPECT_TRUE(keys.scriptEmpty());
         EXPECT_EQ(text(shown(), 17, 5, 20), "Error is number  53 ");
     }
@@ -292,6 +293,7 @@ TEST_F(HarvstTest, ClosingScreenNamesTheScriptCommandAndAKeyEndsTheRun) {
     prepareExtraction(text(olxBlock("Kept")) + "end\r\n");
     keys.type("k").type("k");  // the key after the end texts, the key of the closing screen
     ASSERT_TRUE(runFrom(Step::Extraction));
+    EXPECT_EQ(ended, screenlib::ExitStatus::UserEnded);
     EXPECT_TRUE(keys.scriptEmpty());
     const int fg = settings.FGCOLOR, hi = settings.HICOLOR;
     const std::string across(67, '\xCD');

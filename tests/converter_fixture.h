@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "converter/header_record.h"
@@ -34,7 +35,8 @@ protected:
 
     // Runs until the program ends (true) or waits with nothing left to type (false).
     bool runFrom(converter::Step first) {
-        return testsupport::runsToEnd([&] { h.runFrom(first); });
+        ended.reset();
+        return testsupport::runsToEnd([&] { ended = h.runFrom(first); });
     }
     bool run() { return runFrom(converter::Step::Startup); }
     // A new start of the program: a new terminal, machine and program on the same files.
@@ -69,6 +71,7 @@ protected:
     std::string importFile() { return testsupport::readFile(scratch / "dbdata" / "A4-in.txt"); }
 
     converter::Harvst h{m};
+    std::optional<screenlib::ExitStatus> ended;  // how the last run ended; empty while it waits
 };
 
 }  // namespace convtest

@@ -151,6 +151,7 @@ TEST_F(HarvstTest, EmptyAnswerEndsTheRunAndLeavesAnEmptyImportFile) {
         fresh();
         keys.type(typed).enter();
         EXPECT_TRUE(run()) << "the run ends by itself";
+        EXPECT_EQ(ended, screenlib::ExitStatus::UserEnded);
         const auto& s = shown();
         EXPECT_EQ(text(s, 20, 47, 21), "No file name entered.");
         EXPECT_EQ(text(s, 21, 47, 14), "RUN TERMINATED");
@@ -230,6 +231,7 @@ TEST_F(HarvstTest, MissingImportDirectoryIsNumber76BeforeTheQuestion) {
     writeSettings();
     keys.type("x");  // any key ends the run
     ASSERT_TRUE(run());
+    EXPECT_EQ(ended, screenlib::ExitStatus::ErrorReport);
     EXPECT_TRUE(keys.scriptEmpty());
     EXPECT_EQ(text(shown(), 17, 5, 20), "Error is number  76 ");
     EXPECT_EQ(text(shown(), 21, 5, 54), "Error 76  occured. See Runbook manual for explanation.");
@@ -269,6 +271,7 @@ TEST_F(HarvstTest, SettingsLoadFailingAtTheStartGetsTheStandardReportInVisibleCo
         fresh();
         keys.type("x");
         EXPECT_TRUE(run());
+        EXPECT_EQ(ended, screenlib::ExitStatus::ErrorReport);
         EXPECT_TRUE(keys.scriptEmpty());
         const auto& s = shown();
         std::string all;

@@ -74,6 +74,7 @@ TEST_F(MainMenuTest, RefusedKeysShowTheMessageThenRedraw) {
 TEST_F(MainMenuTest, KeyPressedDuringTheRefusalPauseIsReadByTheNewMenu) {
     keys.type("q").elapse(0.5).type("x");
     EXPECT_TRUE(run()) << "x pressed during the pause ends the program at the redrawn menu";
+    EXPECT_EQ(ended, screenlib::ExitStatus::UserEnded);
     EXPECT_DOUBLE_EQ(keys.now(), 0.5);
 }
 
@@ -125,12 +126,14 @@ TEST_F(MainMenuTest, SettingsFileMissingItsLastItemReportsError62) {
     EXPECT_GE(keys.findFrame("Press X to exit or any other key to continue."), 0);
     keys.type("X");
     EXPECT_TRUE(run());
+    EXPECT_EQ(ended, screenlib::ExitStatus::ErrorReport);
 }
 
 TEST_F(MainMenuTest, MissingSettingsFileIsReportedReadably) {
     std::filesystem::remove(scratch / "postrak.set");
     keys.type(" ");
     EXPECT_TRUE(run());
+    EXPECT_EQ(ended, screenlib::ExitStatus::ErrorReport);
     const int f = keys.findFrame("\"postrak.set\" was not found");
     ASSERT_GE(f, 0);
     EXPECT_GE(keys.findFrame(scratch.path().string().substr(0, 60)), 0) << "names the current directory";

@@ -77,6 +77,7 @@ TEST_F(InputMenuTest, XOnTheWarningEndsTheRunWithoutSaving) {
         const std::string before = stored();
         keys.type(std::string("IF") + x);
         EXPECT_TRUE(run());
+        EXPECT_EQ(ended, screenlib::ExitStatus::UserEnded);
         EXPECT_EQ(stored(), before);
         EXPECT_NE(keys.findFrame("End of run."), -1);
         // The next start shows the input source stored before.

@@ -155,6 +155,7 @@ TEST_F(SearchKeyboardTest, AnyKeyButYEndsTheRunWithEndOfRun) {
     typeInquiry("921015.LNH", "00013");
     keys.esc();
     EXPECT_TRUE(run());
+    EXPECT_EQ(ended, screenlib::ExitStatus::UserEnded);
     const int f = keys.findFrame("End of run.");
     ASSERT_GE(f, 0);
     // Written at the cursor, below the continuation's question.
@@ -235,6 +236,7 @@ TEST_F(SearchKeyboardTest, EscAtAPagePauseEndsTheProgramAndTheNextSearchGoesOn) 
     typeInquiry("921015.LNH", "00012");
     keys.esc();
     EXPECT_TRUE(run());
+    EXPECT_EQ(ended, screenlib::ExitStatus::UserEnded);
     EXPECT_LT(keys.findFrame("End of run."), 0);
     EXPECT_TRUE(fsys::exists(scratch / "ptrktemp" / "921015.LNH"));
 
@@ -281,6 +283,7 @@ TEST_F(SearchKeyboardTest, FileNotFoundDialogAndItsKeys) {
         EXPECT_EQ(fgAt(shownDialog, r + 2, 1), settings.HICOLOR);
         if (!c.next) {
             EXPECT_FALSE(waiting);
+            EXPECT_EQ(ended, screenlib::ExitStatus::ErrorReport);
             EXPECT_LT(keys.findFrame("End of run."), 0);
             continue;
         }

@@ -117,7 +117,12 @@ TEST_F(TxtwriteTest, PrinterGetsEveryLineWithCrLfAndBreaksAfter80Characters) {
 TEST_F(TxtwriteTest, OtherDeviceLetterEndsTheProgramAfterAKey) {
     const std::string file = document({"line"});
     keys.type("z");
-    EXPECT_THROW(list(file, "x"), screenlib::ProgramEnd);
+    try {
+        list(file, "x");
+        ADD_FAILURE() << "the program went on";
+    } catch (const screenlib::ProgramEnd& end) {
+        EXPECT_EQ(end.status, screenlib::ExitStatus::ErrorReport);
+    }
     ASSERT_EQ(keys.waits(), 1u);
     EXPECT_EQ(frameRowTrim(0, 1), "Must specify output device as s for screen");
     EXPECT_EQ(frameRowTrim(0, 2), "or p for printer.");

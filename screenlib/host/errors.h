@@ -32,7 +32,19 @@ struct HostError {
     int number;
 };
 
-// Thrown to end the program: the top of each program catches it.
-struct ProgramEnd {};
+// How a run of a program ended, as its exit status. A run that Ctrl-C (or
+// another ending signal) ends dies of the signal, which a shell reports as
+// 128 + its number: 130 for Ctrl-C.
+enum class ExitStatus : int {
+    UserEnded = 0,    // the user ended the run: an exit key, the end of the run
+    ErrorReport = 1,  // the run ended through an error report
+    CannotStart = 2,  // the run could not begin: no terminal, or one that cannot be used
+};
+
+// Thrown to end the program, with how the run ended: the loop over the
+// program's steps catches it and gives the status back.
+struct ProgramEnd {
+    ExitStatus status;
+};
 
 }  // namespace screenlib

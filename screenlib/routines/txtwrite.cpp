@@ -42,7 +42,7 @@ void TXTWRITE(Machine& m, std::string& fileName, std::string& device, float& sta
             m.printLine("or p for printer.");
             m.pause(0);
             m.close(1);
-            m.end();
+            m.end(ExitStatus::ErrorReport);
         }
     }
     // A printed listing is one print job: hand it to the printer now, not at

@@ -11,16 +11,15 @@
 
 namespace screenlib {
 
-// `Program` is built on the machine and has run(); the exit status is 0 once
-// it has ended.
+// `Program` is built on the machine and its run() gives how the run ended,
+// which is the exit status.
 template <typename Program>
 int runOnTerminal(int argc, char** argv, std::string_view name, std::span<const char* const> help) {
     if (auto status = info::answerInfoOption(argc, argv, name, help)) return *status;
     TerminalBackend terminal;
     Machine machine(terminal);
     Program program(machine);
-    program.run();
-    return 0;
+    return static_cast<int>(program.run());
 }
 
 }  // namespace screenlib

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "screenlib/host/cp437.h"
+#include "screenlib/host/errors.h"
 #include "screenlib/host/utf8.h"
 #include "screenlib/key_sequences.h"
 #include "screenlib/screen.h"
@@ -63,7 +64,7 @@ void appendCapability(std::string& out, const char* name) {
 
 [[noreturn]] void cannotStart(const char* why) {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why);
-    std::exit(1);
+    std::exit(static_cast<int>(ExitStatus::CannotStart));
 }
 
 void restoreAtExit() { term::restoreTerminal(); }

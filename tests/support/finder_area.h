@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "finder/postrak.h"
 #include "finder/settings.h"
@@ -36,7 +37,8 @@ class FinderRun : public FinderArea {
 protected:
     // Runs until the program ends (true) or waits with nothing left to type (false).
     bool run() {
-        return runsToEnd([&] { p.run(); });
+        ended.reset();
+        return runsToEnd([&] { ended = p.run(); });
     }
     // A new start of the program: a new terminal, machine and program on the same files.
     void fresh() {
@@ -46,6 +48,7 @@ protected:
     }
 
     finder::Postrak p{m};
+    std::optional<screenlib::ExitStatus> ended;  // how the last run() ended; empty while it waits
 };
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A terminal type that is not known, or that cannot place the cursor, is
-# refused at start with one plain line, and the terminal is left as it was.
+# A start that cannot begin ends with status 2 and one plain line: a terminal
+# type that is not known or cannot place the cursor (the terminal is left as
+# it was), and standard input or output that is no terminal at all.
 source "$(dirname "$0")/lib.sh"
 term_init "$1"
 
@@ -9,11 +10,25 @@ term_finder_area "$area"
 for type in no-such-terminal dumb; do
     term_start -e TERM="$type" "$area" "$BUILD/postrak"
     term_wait_exit
-    [ "$TERM_STATUS" = 1 ] || term_fail "TERM=$type: exit status $TERM_STATUS"
+    [ "$TERM_STATUS" = 2 ] || term_fail "TERM=$type: exit status $TERM_STATUS"
     [ "$(term_row 1)" = "postrak: cannot use this terminal type (TERM)" ] ||
         term_fail "TERM=$type: not the refusal on row 1"
     term_on_pane "Main Menu" && term_fail "TERM=$type: the menu was drawn"
     term_expect_given_back
     tm kill-server
+done
+
+# Standard input, then standard output, away from the terminal.
+without_terminal() { # side program
+    if [ "$1" = input ]; then "$BUILD/$2" </dev/null; else "$BUILD/$2" >"$SCRATCH/out"; fi
+}
+for program in postrak harvst; do
+    for side in input output; do
+        status=0
+        (cd "$area" && without_terminal "$side" "$program" 2>"$SCRATCH/err") || status=$?
+        [ "$status" = 2 ] || term_fail "$program, $side not a terminal: exit status $status"
+        [ "$(cat "$SCRATCH/err")" = "$program: needs a terminal" ] ||
+            term_fail "$program, $side not a terminal: $(cat "$SCRATCH/err")"
+    done
 done
 echo "ok"
