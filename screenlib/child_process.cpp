@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -15,6 +14,7 @@
 
 #include "screenlib/host/errors.h"
 #include "screenlib/host/io.h"
+#include "screenlib/host/running_child.h"
 #include "screenlib/key_sequences.h"
 #include "screenlib/teletype_decoder.h"
 
@@ -41,17 +41,20 @@ PtyChild::PtyChild(PtyChild&& other) noexcept : pid_(other.pid_), master_(other.
 }
 
 PtyChild::~PtyChild() {
+    // Its terminal hung up first, so that no member of the group stays blocked writing to it.
     if (master_ >= 0) ::close(master_);
     if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        int status;
-        waitFor(pid_, status);
+        host::endProcessGroup(pid_);
+        host::noteRunningChild(0);
     }
 }
 
 int PtyChild::reap() {
     int status = 0;
     waitFor(pid_, status);
+    while (::waitpid(-pid_, nullptr, WNOHANG) > 0) {
+    }
+    host::noteRunningChild(0);
     pid_ = -1;
     return status;
 }
@@ -101,6 +104,8 @@ PtyChild spawnOnPty(const std::string& path, const std::vector<std::string>& arg
         ::close(master);
         throw HostError{forkErrno == ENOMEM || forkErrno == EAGAIN ? err::OutOfMemory : err::IllegalFunctionCall};
     }
+    // The child leads a process group of its own (its session): what it starts is in it.
+    host::noteRunningChild(pid);
     PtyChild child(pid, master);
     int execErrno = 0;
     ssize_t got;

@@ -14,7 +14,8 @@
 namespace screenlib {
 
 // The running child and its terminal; whatever way its owner is left, the
-// child is not left behind (killed and reaped).
+// child and what it started are not left behind (their process group ended
+// and reaped).
 class PtyChild {
 public:
     ~PtyChild();
@@ -22,7 +23,8 @@ public:
     PtyChild& operator=(const PtyChild&) = delete;
 
     int master() const { return master_; }
-    // Waits for the child to end and gives its wait status.
+    // Waits for the child to end and gives its wait status; what it started and
+    // left behind ended is reaped with it.
     int reap();
 
 private:

@@ -1,5 +1,5 @@
-// The real terminal backend on a pseudo-terminal: its waits, its keys, and the
-// terminal modes given back.
+// The real terminal backend on a pseudo-terminal: its waits, its keys, the
+// terminal modes given back, and the child that an ending signal ends.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -12,8 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "screenlib/host/printer.h"
 #include "screenlib/term/terminal.h"
 #include "support/scoped_env.h"
 
@@ -83,6 +87,26 @@ testsupport::ScopedEnv terminalEnvironment() {
     std::exit(3);
 }
 
+// Where the stand-in spooler of printsWhenInterrupted lies and notes what it did.
+std::filesystem::path g_spoolerDir;
+
+// A print job larger than a pipe holds, handed to the spooler, which sends
+// Ctrl-C's signal to the program once it has begun to read.
+[[noreturn]] void printsWhenInterrupted() {
+    testsupport::ScopedEnv env = terminalEnvironment();
+    env.set("PATH", g_spoolerDir.string() + ":" + std::getenv("PATH"));
+    report("before " + modes(STDIN_FILENO));
+    screenlib::TerminalBackend t;
+    screenlib::Printer printer;
+    for (int i = 0; i < 4000; ++i) printer.printLine(std::string(70, 'x'));
+    try {
+        printer.endJob();
+    } catch (...) {
+    }
+    report("the program went on");
+    ::_exit(0);
+}
+
 struct ChildRun {
     std::string reports;   // the child's report lines
     int status = 0;        // as waitpid gives it
@@ -144,6 +168,37 @@ TEST(TerminalBackend, ExitGivesTheModesBack) {
     const ChildRun run = runOnPty(exitsAtOnce);
     EXPECT_EQ(run.reports, "before " + run.modesAfter + "\n");
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 3) << run.status;
+}
+
+// Ctrl-C while a print job is handed over: the program gives the terminal back
+// and ends the spooler before it dies of the signal, so that the spooler never
+// sees the end of a job cut short (and prints nothing of it).
+TEST(TerminalBackend, AnEndingSignalEndsTheSpoolerBeforeItSeesTheJobsEnd) {
+    char scratchName[] = "/tmp/spooler.XXXXXX";
+    ASSERT_NE(::mkdtemp(scratchName), nullptr);
+    const std::filesystem::path scratch = scratchName;
+    g_spoolerDir = scratch;
+    const std::string dir = scratch.string();
+    {
+        std::ofstream lp(scratch / "lp");
+        lp << "#!/bin/sh\n"
+           << "echo $$ > '" << dir << "/lp.pid'\n"
+           << "head -c 1 > /dev/null\n"
+           << "kill -INT $PPID\n"
+           << "sleep 5\n"
+           << "cat > /dev/null && touch '" << dir << "/printed'\n";
+    }
+    std::filesystem::permissions(scratch / "lp", std::filesystem::perms::owner_all);
+    const ChildRun run = runOnPty(printsWhenInterrupted);
+    EXPECT_EQ(run.reports, "before " + run.modesAfter + "\n");
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT) << run.status;
+    std::stringstream pid;
+    pid << std::ifstream(scratch / "lp.pid").rdbuf();
+    ASSERT_FALSE(pid.str().empty()) << "the spooler did not start";
+    errno = 0;
+    EXPECT_TRUE(::kill(std::stoi(pid.str()), 0) != 0 && errno == ESRCH) << "the spooler is left running";
+    EXPECT_FALSE(std::filesystem::exists(scratch / "printed"));
+    std::filesystem::remove_all(scratch);
 }
 
 }  // namespace

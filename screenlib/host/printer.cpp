@@ -13,6 +13,7 @@
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/io.h"
+#include "screenlib/host/running_child.h"
 
 extern char** environ;
 
@@ -72,10 +73,19 @@ void Printer::endJob() {
         posix_spawn_file_actions_adddup2(&fa, devnull, 1);
         posix_spawn_file_actions_adddup2(&fa, devnull, 2);
     }
+    // The spooler in a process group of its own, noted as the running child
+    // while the job is handed over: a signal that ends the program meanwhile
+    // ends the spooler before it sees the job's end, so that no job cut short
+    // is printed. A job handed over whole is the spooler's to finish.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
     char arg0[] = "lp", arg1[] = "-o", arg2[] = "raw";
     char* argv[] = {arg0, arg1, arg2, nullptr};
     pid_t pid;
-    int rc = posix_spawnp(&pid, "lp", &fa, nullptr, argv, environ);
+    int rc = posix_spawnp(&pid, "lp", &fa, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
     ::close(pipefd[0]);
     if (devnull >= 0) ::close(devnull);
@@ -83,9 +93,11 @@ void Printer::endJob() {
         ::close(pipefd[1]);
         throw HostError{err::DeviceUnavailable};
     }
+    host::noteRunningChild(pid);
     auto old = std::signal(SIGPIPE, SIG_IGN);
     const bool ok = io::writeAll(pipefd[1], data) == 0;
     ::close(pipefd[1]);
+    host::noteRunningChild(0);  // the whole job is the spooler's now
     std::signal(SIGPIPE, old);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

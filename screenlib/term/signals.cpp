@@ -1,4 +1,5 @@
-// Signal handlers that restore the terminal, then re-raise with the default action.
+// Signal handlers that restore the terminal and end the running child, then
+// re-raise with the default action.
 #include "screenlib/term/signals.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "screenlib/host/io.h"
+#include "screenlib/host/running_child.h"
 
 namespace screenlib::term {
 
@@ -41,6 +43,9 @@ alignas(16) char g_altStack[64 * 1024];
 void onEndingSignal(int sig) {
     const int saved = errno;
     restoreTerminal();
+    // The child that runs goes with the program; a process between fork and
+    // exec has no child of its own to end.
+    if (::getpid() == g_state.owner) host::endRunningChild();
     // The default action: the process ends as the signal meant (core dump included).
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;

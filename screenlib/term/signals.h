@@ -1,5 +1,6 @@
-// Giving the terminal back on every way out: signals that end the process,
-// exit(), and the resize signal, which only sets a flag and wakes the wait.
+// Giving the terminal back on every way out: signals that end the process
+// (Ctrl-C among them), exit(), and the resize signal, which only sets a flag
+// and wakes the wait.
 #pragma once
 
 #include <termios.h>
@@ -9,8 +10,9 @@
 namespace screenlib::term {
 
 // Remembers the terminal state as found (`ttyFd`'s modes) and installs the
-// handlers: a fatal or ending signal restores the terminal, then takes its
-// default action; SIGWINCH marks a resize. Signals that were ignored stay ignored.
+// handlers: a fatal or ending signal restores the terminal, ends the child
+// that runs (host::endRunningChild), then takes its default action; SIGWINCH
+// marks a resize. Signals that were ignored stay ignored.
 void armRestore(int ttyFd, const termios& found);
 // The bytes that take the terminal out of full-screen mode (attributes off,
 // cursor shown, the normal screen back), sent before the modes are restored.

@@ -24,6 +24,7 @@
 
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/errors.h"
+#include "screenlib/host/running_child.h"
 #include "screenlib/host/utf8.h"
 #include "screenlib/key_sequences.h"
 #include "screenlib/screen.h"
@@ -67,7 +68,11 @@ void appendCapability(std::string& out, const char* name) {
     std::exit(static_cast<int>(ExitStatus::CannotStart));
 }
 
-void restoreAtExit() { term::restoreTerminal(); }
+// exit() ends a running child too, as an ending signal does.
+void restoreAtExit() {
+    term::restoreTerminal();
+    host::endRunningChild();
+}
 
 constexpr const char* kUnusableType = "cannot use this terminal type (TERM)";
 
@@ -318,15 +323,22 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
         cannotStart(kUnusableType);
     }
     g_inUse = true;
-    raw();  // Ctrl-C is a key like any other
+    raw();  // every key reaches the program, ^S and ^Q too
     noecho();
     nonl();
     meta(stdscr, TRUE);
     typeahead(-1);  // curses never reads the keyboard: the decoder does
-    // Enter is CR, Ctrl-J is LF: no translation of input.
     termios mode{};
-    if (::tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_iflag & (ICRNL | INLCR | IGNCR))) {
+    if (::tcgetattr(STDIN_FILENO, &mode) == 0) {
+        // Enter is CR, Ctrl-J is LF: no translation of input.
         mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+        // The interrupt key (Ctrl-C) ends the program at once, as the break
+        // key did, whatever it is doing: the terminal sends SIGINT, whose
+        // handler gives the terminal back and ends a running child. The
+        // quit and suspend keys stay keys, for the program and its child.
+        mode.c_lflag |= ISIG;
+        mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+        mode.c_cc[VSUSP] = _POSIX_VDISABLE;
         ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
         def_prog_mode();
     }

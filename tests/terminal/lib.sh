@@ -13,7 +13,8 @@
 # The program runs in a pane of exactly the size asked (80x25 unless told),
 # with TERM=screen-256color and LANG=C.UTF-8 unless -e says otherwise, under a
 # small wrapper that records `stty -g` before and after it, its pid and exit
-# status, then echoes a marker and stays, so that the pane can still be read.
+# status, then echoes a marker and stays, so that the pane can still be read;
+# Ctrl-C (term_keys C-c) ends the program, not the wrapper.
 
 set -euo pipefail
 
@@ -62,6 +63,9 @@ term_start() {
     rm -f "$SCRATCH"/{pid,status,stty.before,stty.after}
     {
         echo "#!/bin/sh"
+        # Ctrl-C goes to the whole foreground group; like an interactive shell,
+        # the wrapper outlives it and reports how the program ended.
+        echo "trap : INT"
         echo "unset LC_ALL LC_CTYPE LC_MESSAGES TMUX"
         echo "export TERM=screen-256color LANG=C.UTF-8"
         local e

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The finder in a real 80x25 terminal: its main menu drawn in colour with the
-# PC's frame glyphs, Esc, a cursor key and Ctrl-C read as keys, X giving the terminal back.
+# PC's frame glyphs, Esc, a cursor key, Ctrl-\ and Ctrl-Z read as keys, X giving the terminal back.
 source "$(dirname "$0")/lib.sh"
 term_init "$1"
 
@@ -27,13 +27,14 @@ refusal="Must press I,O,D,C, X or G. Try again."
 term_keys Escape
 term_wait_for "$refusal"
 term_wait_gone "$refusal"
-# A cursor key arrives as a key of its own, and Ctrl-C is a key too (no signal): both refused.
-for key in Up C-c; do
+# A cursor key arrives as a key of its own, and so do the quit and suspend
+# keys, which the terminal would make signals: all refused.
+for key in Up 'C-\' C-z; do
     term_keys "$key"
     term_wait_for "$refusal"
     term_wait_gone "$refusal"
 done
-kill -0 "$TERM_PID" || term_fail "Ctrl-C ended the program"
+kill -0 "$TERM_PID" || term_fail "a key ended the program"
 
 term_keys x
 term_wait_exit
