@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -168,6 +169,19 @@ void printTable(std::ostream& out, const std::vector<std::string>& records, int 
     }
 }
 
+// True when the file is empty or missing, or its last line is ended (a
+// carriage return ends a line; a line feed alone does not).
+bool endsWithLineEnd(const std::string& dosPath) {
+    std::ifstream in(screenlib::dospath::resolve(dosPath), std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() <= 0) return true;
+    const std::streamoff size = in.tellg();
+    char tail[2] = {0, 0};
+    const std::streamoff n = std::min<std::streamoff>(size, 2);
+    in.seekg(size - n);
+    in.read(tail + 2 - n, n);
+    return tail[1] == '\r' || (tail[0] == '\r' && tail[1] == '\n');
+}
+
 struct Options {
     std::string file;
     bool archive = false;
@@ -251,6 +265,8 @@ int inquiryCommand(const Options& o, std::ostream& out) {
     try {
         screenlib::FileTable files;
         files.open(kInquiryFile, path, o.append ? screenlib::FileMode::Append : screenlib::FileMode::OutputAtomic);
+        // A last line without its line end would run on into the first entry added.
+        if (o.append && !endsWithLineEnd(path)) files.write(kInquiryFile, "");
         for (const auto& e : entries) files.write(kInquiryFile, e);
         files.close(kInquiryFile);
     } catch (const screenlib::HostError& e) {

@@ -98,6 +98,12 @@ TEST_F(CommandTest, InquiryFileIsWrittenInItsColumnsAndReplacedOrAppended) {
     EXPECT_EQ(more.out.substr(0, more.out.find('\n')), "1 entry added to " + where + ".");
     EXPECT_EQ(readFile(inquiryPath()), "921015.LNH    12   \r\n921015.LNH    1201 \r\n921015.LNH    1215 \r\n");
 
+    // A last line without its line end is ended before the entries added.
+    writeFile(inquiryPath(), "921015.LNH    12   ");
+    hdrbase({"inquiry", "--append", "frost"});
+    EXPECT_EQ(readFile(inquiryPath()), "921015.LNH    12   \r\n921015.LNH    1215 \r\n");
+    writeFile(inquiryPath(), "921015.LNH    12   \r\n921015.LNH    1201 \r\n921015.LNH    1215 \r\n");
+
     // No match leaves the file as it was.
     const Outcome none = hdrbase({"inquiry", "nothing"});
     EXPECT_EQ(none.status, 1);
