@@ -42,9 +42,16 @@ CREATE INDEX header_day ON header(day);
 
 CREATE VIRTUAL TABLE header_text USING fts5(
     file, bbs, date, sender, recipient, subject, flags, area,
-    content='', columnsize=0, tokenize='unicode61 remove_diacritics 2'
+    content='', columnsize=0, tokenize='%TOKENIZER%'
 );
 )";
+
+std::string schema() {
+    std::string s = kSchema;
+    s.replace(s.find("%TOKENIZER%"), 11,
+              std::string(kTokenizer) + " " + kTokenizerOptions[0] + " " + kTokenizerOptions[1]);
+    return s;
+}
 
 // The entries in the order of the index's columns.
 constexpr std::array<std::size_t, 8> kIndexed = {0, 1, 2, 4, 5, 6, 7, 8};
@@ -135,7 +142,7 @@ Database::Database(const std::string& hostPath, bool create) try
         db_.exec("BEGIN IMMEDIATE");
         try {
             if (db_.execAndGet("PRAGMA application_id").getInt() == 0) {
-                db_.exec(kSchema);
+                db_.exec(schema());
                 db_.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
                 db_.exec("PRAGMA user_version = " + std::to_string(kFormat));
             }

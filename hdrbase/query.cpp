@@ -2,6 +2,8 @@
 // operators, read into a tree and written out as SQL over the full-text index.
 #include "hdrbase/query.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -182,14 +184,48 @@ Node rangeNode(const Token& t) {
     return n;
 }
 
+// Whether `text` holds a word as the full-text index splits text into words
+// (letters and digits, PC letters too): asked of the index's own tokenizer, on
+// a connection of its own. A term without one would match nothing at all.
+bool hasIndexWord(std::string_view text) {
+    struct Tokenizer {
+        sqlite3* db = nullptr;
+        fts5_tokenizer api{};
+        Fts5Tokenizer* handle = nullptr;
+        Tokenizer() {
+            if (sqlite3_open(":memory:", &db) != SQLITE_OK) return;
+            fts5_api* fts = nullptr;
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &st, nullptr) == SQLITE_OK) {
+                sqlite3_bind_pointer(st, 1, static_cast<void*>(&fts), "fts5_api_ptr", nullptr);
+                sqlite3_step(st);
+            }
+            sqlite3_finalize(st);
+            void* user = nullptr;
+            const char* args[] = {kTokenizerOptions[0], kTokenizerOptions[1]};
+            if (fts && fts->xFindTokenizer(fts, kTokenizer, &user, &api) == SQLITE_OK)
+                api.xCreate(user, args, 2, &handle);
+        }
+        ~Tokenizer() {
+            if (handle) api.xDelete(handle);
+            sqlite3_close(db);
+        }
+    };
+    static Tokenizer tokenizer;
+    if (!tokenizer.handle) return true;  // left to the index itself
+    int words = 0;
+    tokenizer.api.xTokenize(tokenizer.handle, &words, FTS5_TOKENIZE_QUERY, text.data(), static_cast<int>(text.size()),
+                            [](void* count, int, const char*, int, int, int) {
+                                ++*static_cast<int*>(count);
+                                return SQLITE_OK;
+                            });
+    return words > 0;
+}
+
 Node textNode(const Token& t) {
     if (!t.field.empty() && !t.quoted && t.text == "*")
         throw QueryError(t.field + ":* is no query: * alone matches every record");
-    // The index keeps letters and digits (PC letters too); other characters only part words.
-    const bool searchable = std::any_of(t.text.begin(), t.text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-               static_cast<unsigned char>(c) >= 0x80;
-    });
+    const bool searchable = hasIndexWord(t.text);
     if (!searchable) throw QueryError("\"" + t.text + "\" has no letter or digit to search for");
     Node n;
     n.kind = Kind::Text;

@@ -10,6 +10,10 @@
 
 namespace hdrbase {
 
+// The tokenizer of the full-text index and its options: case and accents folded.
+inline constexpr const char* kTokenizer = "unicode61";
+inline constexpr const char* kTokenizerOptions[] = {"remove_diacritics", "2"};
+
 // A query that cannot be read; the message says where and why.
 struct QueryError : std::runtime_error {
     using std::runtime_error::runtime_error;

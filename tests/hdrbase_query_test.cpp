@@ -144,6 +144,8 @@ TEST_F(QueryTest, QueriesThatCannotBeReadAreRefused) {
         "AND seed",  "seed AND",     "()",            "\"seed swap",  "subject:",     "subject:*",
         "---",       "number:abc",   "number:12*",    "number:1..2..3", "number:..",  "date:92",
         "date:1992-13", "date:1992-02-32", "date:10-14-92",
+        "\xe2\x94\x80\xe2\x94\x80",  // ──, box-drawing characters: no word
+        "subject:\xc2\xab\xc2\xbb*",     // «» as a prefix
     };
     for (const char* q : cases) {
         SCOPED_TRACE(q);
