@@ -187,12 +187,13 @@ int Screen::takeBells() {
     return b;
 }
 
-std::string Screen::rowText(int row, int page) const {
-    const Page& p = pages_[page < 0 ? visible_ : page];
+std::string rowText(const Page& page, int row) {
     std::string s;
     s.reserve(kCols);
-    for (const Cell& c : p[row - 1]) s.push_back(static_cast<char>(c.ch));
+    for (const Cell& c : page[row - 1]) s.push_back(static_cast<char>(c.ch));
     return s;
 }
+
+std::string Screen::rowText(int row, int page) const { return screenlib::rowText(pages_[page < 0 ? visible_ : page], row); }
 
 }  // namespace screenlib

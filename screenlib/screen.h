@@ -27,6 +27,9 @@ struct Cell {
 
 using Page = std::array<std::array<Cell, kCols>, kRows>;
 
+// The characters of one row of a page (80 bytes), rows counted from 1.
+std::string rowText(const Page& page, int row);
+
 // All operations report failure by throwing HostError{5}; the Machine turns
 // that into the program's error handling. Rows and columns count from 1.
 class Screen {

@@ -3,24 +3,19 @@
 
 #include "screenlib/host/errors.h"
 #include "screenlib/screen.h"
+#include "support/screen_probe.h"
 
 using screenlib::HostError;
 using screenlib::Screen;
-
-namespace {
-std::string trimmed(const Screen& s, int r) {
-    std::string t = s.rowText(r);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
-}
-}  // namespace
+using testsupport::rowTrim;
+using testsupport::shownPage;
 
 TEST(ScreenModel, WritesAtCursorWithColoursAndLineEnd) {
     Screen s;
     s.setColor(14, 1);
     s.locate(3, 5);
     s.print("Hi", true);
-    EXPECT_EQ(trimmed(s, 3), "    Hi");
+    EXPECT_EQ(rowTrim(shownPage(s), 3), "    Hi");
     EXPECT_EQ(s.cell(3, 5).fg(), 14);
     EXPECT_EQ(s.cell(3, 5).bg(), 1);
     EXPECT_EQ(s.row(), 4);
@@ -84,10 +79,10 @@ TEST(ScreenModel, LineEndOnRow24Or25ScrollsRows1To24) {
         s.setColor(7, 3);
         s.locate(startRow, 1);
         s.lineEnd();
-        EXPECT_EQ(trimmed(s, 1), "second") << startRow;
-        EXPECT_EQ(trimmed(s, 24), "") << startRow;
+        EXPECT_EQ(rowTrim(shownPage(s), 1), "second") << startRow;
+        EXPECT_EQ(rowTrim(shownPage(s), 24), "") << startRow;
         EXPECT_EQ(s.cell(24, 1).bg(), 3) << "new row 24 in the current colours";
-        EXPECT_EQ(trimmed(s, 25), "status") << "row 25 never scrolls";
+        EXPECT_EQ(rowTrim(shownPage(s), 25), "status") << "row 25 never scrolls";
         EXPECT_EQ(s.row(), 24);
         EXPECT_EQ(s.col(), 1);
     }
@@ -101,9 +96,9 @@ TEST(ScreenModel, ClearBlanksRows1To24InCurrentColoursAndKeepsRow25) {
     s.print("bottom");
     s.setColor(7, 2);
     s.clear();
-    EXPECT_EQ(trimmed(s, 10), "");
+    EXPECT_EQ(rowTrim(shownPage(s), 10), "");
     EXPECT_EQ(s.cell(10, 10).bg(), 2);
-    EXPECT_EQ(trimmed(s, 25), "bottom");
+    EXPECT_EQ(rowTrim(shownPage(s), 25), "bottom");
     EXPECT_EQ(s.row(), 1);
     EXPECT_EQ(s.col(), 1);
 }
@@ -130,15 +125,15 @@ TEST(ScreenModel, ControlCharactersActAndAreNotShown) {
         Screen s;
         s.locate(3, 1);
         s.print(c.text);
-        EXPECT_EQ(trimmed(s, 3), c.row3) << c.name;
+        EXPECT_EQ(rowTrim(shownPage(s), 3), c.row3) << c.name;
         EXPECT_EQ(s.row(), c.row) << c.name;
         EXPECT_EQ(s.col(), c.col) << c.name;
     }
     Screen s;
     s.locate(3, 1);
     s.print("abc\x0c" "d");
-    EXPECT_EQ(trimmed(s, 3), "");
-    EXPECT_EQ(trimmed(s, 1), "d") << "form feed clears, then writing goes on at the top";
+    EXPECT_EQ(rowTrim(shownPage(s), 3), "");
+    EXPECT_EQ(rowTrim(shownPage(s), 1), "d") << "form feed clears, then writing goes on at the top";
 }
 
 TEST(ScreenModel, PagesAreSeparate) {
@@ -146,10 +141,10 @@ TEST(ScreenModel, PagesAreSeparate) {
     s.setPages(1, 0);
     s.locate(1, 1);
     s.print("hidden");
-    EXPECT_EQ(trimmed(s, 1), "");
+    EXPECT_EQ(rowTrim(shownPage(s), 1), "");
     EXPECT_EQ(s.rowText(1, 1).substr(0, 6), "hidden");
     s.setPages(1, 1);
-    EXPECT_EQ(trimmed(s, 1), "hidden");
+    EXPECT_EQ(rowTrim(shownPage(s), 1), "hidden");
 }
 
 TEST(ScreenModel, NumberFormat) {

@@ -27,10 +27,9 @@ protected:
     void list(const std::string& file, const std::string& device, double row = 1, double col = 1) {
         screenlib::TXTWRITE(m, file, device, row, col);
     }
-    std::string frameRowTrim(std::size_t i, int r) { return rowTrim(frame(i), r); }
     bool frameBlank(std::size_t i) {
         for (int r = 1; r <= 24; ++r)
-            if (!frameRowTrim(i, r).empty()) return false;
+            if (!rowTrim(frame(i), r).empty()) return false;
         return true;
     }
 };
@@ -56,17 +55,17 @@ TEST_F(TxtwriteTest, ScreenPagesHold23LinesFromRow2) {
         EXPECT_EQ(m.inkey(), "");
         for (int p = 0; p < c.pagePauses; ++p) {
             // The line end on row 24 scrolled the full page up to rows 1 to 23.
-            for (int r = 1; r <= 23; ++r) EXPECT_EQ(frameRowTrim(first + p, r), "line " + std::to_string(p * 23 + r));
-            EXPECT_EQ(frameRowTrim(first + p, 24), "");
+            for (int r = 1; r <= 23; ++r) EXPECT_EQ(rowTrim(frame(first + p), r), "line " + std::to_string(p * 23 + r));
+            EXPECT_EQ(rowTrim(frame(first + p), 24), "");
         }
         const std::size_t last = first + static_cast<std::size_t>(c.pagePauses);
         const int rest = c.lines - 23 * c.pagePauses;
         if (rest == 0) {
             EXPECT_TRUE(frameBlank(last)) << "cleared screen at the final wait";
         } else {
-            EXPECT_EQ(frameRowTrim(last, 1), "");
-            for (int r = 0; r < rest; ++r) EXPECT_EQ(frameRowTrim(last, r + 2), "line " + std::to_string(23 * c.pagePauses + r + 1));
-            EXPECT_EQ(frameRowTrim(last, rest + 2), "");
+            EXPECT_EQ(rowTrim(frame(last), 1), "");
+            for (int r = 0; r < rest; ++r) EXPECT_EQ(rowTrim(frame(last), r + 2), "line " + std::to_string(23 * c.pagePauses + r + 1));
+            EXPECT_EQ(rowTrim(frame(last), rest + 2), "");
         }
         EXPECT_FALSE(m.files().isOpen(1));
     }
@@ -124,8 +123,8 @@ TEST_F(TxtwriteTest, OtherDeviceLetterEndsTheProgramAfterAKey) {
         EXPECT_EQ(end.status, screenlib::ExitStatus::ErrorReport);
     }
     ASSERT_EQ(keys.waits(), 1u);
-    EXPECT_EQ(frameRowTrim(0, 1), "Must specify output device as s for screen");
-    EXPECT_EQ(frameRowTrim(0, 2), "or p for printer.");
+    EXPECT_EQ(rowTrim(frame(0), 1), "Must specify output device as s for screen");
+    EXPECT_EQ(rowTrim(frame(0), 2), "or p for printer.");
     EXPECT_FALSE(m.files().isOpen(1));
 }
 

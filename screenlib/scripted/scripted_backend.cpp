@@ -39,16 +39,10 @@ void ScriptedBackend::collectKeys(std::deque<Key>& keys) {
     }
 }
 
-std::string ScriptedBackend::frameRow(std::size_t i, int row) const {
-    std::string s;
-    for (const Cell& c : frames_.at(i)[row - 1]) s.push_back(static_cast<char>(c.ch));
-    return s;
-}
-
 int ScriptedBackend::findFrame(std::string_view text) const {
     for (int i = static_cast<int>(frames_.size()) - 1; i >= 0; --i)
         for (int r = 1; r <= kRows; ++r)
-            if (frameRow(static_cast<std::size_t>(i), r).find(text) != std::string::npos) return i;
+            if (rowText(frames_[static_cast<std::size_t>(i)], r).find(text) != std::string::npos) return i;
     return -1;
 }
 

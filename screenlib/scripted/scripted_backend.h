@@ -43,8 +43,6 @@ public:
     std::size_t waits() const { return frames_.size(); }
     // The visible page as it was shown at each wait, oldest first.
     const std::vector<Page>& frames() const { return frames_; }
-    // Row text (80 characters) of the frame shown at wait number i.
-    std::string frameRow(std::size_t i, int row) const;
     // The last frame in which `text` was on the screen, or -1.
     int findFrame(std::string_view text) const;
 

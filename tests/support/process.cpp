@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "support/test_support.h"
 
 extern char** environ;
@@ -78,7 +80,9 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& opt) {
     }
     int open = 2;
     while (open > 0) {
-        if (::poll(fds, 3, 30000) <= 0) {
+        const int ready = ::poll(fds, 3, 30000);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
             ::kill(pid, SIGKILL);
             break;
         }

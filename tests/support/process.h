@@ -20,7 +20,7 @@ struct RunResult {
 // How a program is run: RunOptions().input("y\n").env("DOS_DRIVE_A", dir).
 struct RunOptions {
     std::string stdinText;                                    // then the input is closed
-    std::map<std::string, std::optional<std::string>> envVars;  // set, or removed when empty
+    std::map<std::string, std::optional<std::string>> envVars;  // set, or removed when no value
     std::optional<std::filesystem::path> dir;                 // the child's current directory
     rlim_t sizeLimit = RLIM_INFINITY;                         // makes writes fail as on a full disk
     bool errIntoOut = false;                                  // both streams, in order, into `out`

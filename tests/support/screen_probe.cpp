@@ -11,7 +11,7 @@ std::string text(const Page& p, int row, int col, int len) {
     return t;
 }
 
-std::string row(const Page& p, int r) { return text(p, r, 1, screenlib::kCols); }
+std::string row(const Page& p, int r) { return screenlib::rowText(p, r); }
 
 std::string rowTrim(const Page& p, int r) {
     std::string t = row(p, r);
