@@ -1,9 +1,11 @@
-// Child programs on a pseudo-terminal: fork and exec with a report pipe,
-// the output and key pump, and the reaping.
+// Child programs on a pseudo-terminal: the start with posix_spawn, the
+// output and key pump, and the reaping.
 #include "screenlib/child_process.h"
 
 #include <fcntl.h>
 #include <pty.h>
+#include <spawn.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -72,51 +74,38 @@ PtyChild spawnOnPty(const std::string& path, const std::vector<std::string>& arg
     ws.ws_col = kCols;
     if (::openpty(&master, &slave, nullptr, nullptr, &ws) != 0)
         throw HostError{errno == ENOMEM ? err::OutOfMemory : err::IllegalFunctionCall};
-    // Tells the parent why exec failed; closes unread when exec succeeds.
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) {
+    char slaveName[128];
+    if (::ptsname_r(master, slaveName, sizeof slaveName) != 0) {
         ::close(master);
         ::close(slave);
         throw HostError{err::IllegalFunctionCall};
     }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        ::close(master);
-        ::close(report[0]);
-        ::setsid();
-        ::ioctl(slave, TIOCSCTTY, 0);
-        ::dup2(slave, 0);
-        ::dup2(slave, 1);
-        ::dup2(slave, 2);
-        if (slave > 2) ::close(slave);
-        ::execve(path.c_str(), argv.data(), envp.data());
-        int e = errno;
-        ssize_t ignored = ::write(report[1], &e, sizeof e);
-        (void)ignored;
-        ::_exit(127);
-    }
-    const int forkErrno = errno;
+    // The child starts a session of its own and opens the terminal's other side
+    // as its input, which makes it the session's controlling terminal, then as
+    // its output. posix_spawn shares the program's memory until the exec rather
+    // than copying it for every command, and tells why an exec failed.
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawnattr_init(&attr);
+    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 0, slaveName, O_RDWR, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, 0, 1);
+    ::posix_spawn_file_actions_adddup2(&actions, 0, 2);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attr);
     ::close(slave);
-    ::close(report[1]);
-    if (pid < 0) {
-        ::close(report[0]);
+    if (rc != 0) {
         ::close(master);
-        throw HostError{forkErrno == ENOMEM || forkErrno == EAGAIN ? err::OutOfMemory : err::IllegalFunctionCall};
+        throw HostError{rc == ENOMEM || rc == EAGAIN ? err::OutOfMemory : err::IllegalFunctionCall};
     }
     // The child leads a process group of its own (its session): what it starts is in it.
     host::noteRunningChild(pid);
-    PtyChild child(pid, master);
-    int execErrno = 0;
-    ssize_t got;
-    while ((got = ::read(report[0], &execErrno, sizeof execErrno)) < 0 && errno == EINTR) {
-    }
-    ::close(report[0]);
-    if (got > 0) {
-        child.reap();
-        throw HostError{execErrno == ENOMEM ? err::OutOfMemory : err::IllegalFunctionCall};
-    }
-    return child;
+    return PtyChild(pid, master);
 }
 
 void pumpChild(PtyChild& child, Screen& screen, Backend& backend, const std::function<void()>& flush) {

@@ -23,6 +23,7 @@ namespace dostools {
 namespace {
 
 constexpr std::size_t kCopyBlock = 1 << 20;
+constexpr std::size_t kWritebackStretch = 32u << 20;
 constexpr std::size_t kReadBlock = 256 * 1024;
 
 std::string baseNameOf(const std::string& hostPath) {
@@ -67,11 +68,19 @@ bool writeAt(int fd, const void* data, zip_uint64_t len, zip_uint64_t offset) {
 
 // Copies `len` bytes at offset `from` of `in` to the same offset of `out`:
 // inside the kernel where it can (copy_file_range, which also shares blocks
-// on file systems that can), else through a buffer. False with errno set.
+// on file systems that can), else through a buffer. Each stretch copied is
+// sent on its way to the disk at once, so that the fsync before the rename
+// waits for little more than the last one. False with errno set.
 bool copyRange(int in, int out, zip_uint64_t from, zip_uint64_t len) {
     auto inOff = static_cast<off_t>(from), outOff = static_cast<off_t>(from);
+    off_t flushedTo = outOff;
+    auto startWriteback = [&] {
+        if (outOff - flushedTo < static_cast<off_t>(kWritebackStretch)) return;
+        ::sync_file_range(out, flushedTo, outOff - flushedTo, SYNC_FILE_RANGE_WRITE);  // a hint only
+        flushedTo = outOff;
+    };
     while (len > 0) {
-        ssize_t n = ::copy_file_range(in, &inOff, out, &outOff, len, 0);
+        ssize_t n = ::copy_file_range(in, &inOff, out, &outOff, std::min<zip_uint64_t>(len, kWritebackStretch), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) break;
         if (n < 0) return false;
@@ -80,6 +89,7 @@ bool copyRange(int in, int out, zip_uint64_t from, zip_uint64_t len) {
             return false;
         }
         len -= static_cast<zip_uint64_t>(n);
+        startWriteback();
     }
     std::vector<char> buf(len ? kCopyBlock : 0);
     while (len > 0) {
@@ -93,6 +103,7 @@ bool copyRange(int in, int out, zip_uint64_t from, zip_uint64_t len) {
         inOff += n;
         outOff += n;
         len -= static_cast<zip_uint64_t>(n);
+        startWriteback();
     }
     return true;
 }
