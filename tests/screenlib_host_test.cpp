@@ -51,7 +51,9 @@ TEST(DosFiles, ReadableIsAnOrdinaryFileThatOpensForReading) {
     EXPECT_FALSE(screenlib::dosfs::isReadable("sub"));
     EXPECT_FALSE(screenlib::dosfs::isReadable("Q:\\notes.txt")) << "an unmapped drive";
     ::chmod((scratch / "NOTES.TXT").c_str(), 0);
-    if (::geteuid() != 0) EXPECT_FALSE(screenlib::dosfs::isReadable("notes.txt"));  // root reads anyway
+    if (::geteuid() != 0) {  // root reads anyway
+        EXPECT_FALSE(screenlib::dosfs::isReadable("notes.txt"));
+    }
 }
 
 TEST(WriteAll, WritesEverythingOrGivesTheErrno) {
