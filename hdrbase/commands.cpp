@@ -29,6 +29,11 @@ namespace {
 
 constexpr int kInquiryFile = 1;
 
+constexpr const char* kDescription =
+    "hdrbase keeps the header records of saved messages in a database: it imports the records that\n"
+    "harvst writes, finds them by words, entries, numbers and dates, and writes the inquiry file\n"
+    "from which postrak finds the messages themselves.\n";
+
 constexpr const char* kQueryHelp = R"(Queries:
   word "a phrase"      in any entry but the message number; case and accents never matter
   subject:word         in one entry: file bbs date from to subject flags area
@@ -281,13 +286,12 @@ int inquiryCommand(const Options& o, std::ostream& out) {
 }  // namespace
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, int terminalWidth) {
-    CLI::App app{"hdrbase keeps the header records of saved messages in a database: it imports the records that\n"
-                 "harvst writes, finds them by words, entries, numbers and dates, and writes the inquiry file\n"
-                 "from which postrak finds the messages themselves.",
-                 "hdrbase"};
+    // The usage line comes first, as in the other programs' help; the description follows it.
+    CLI::App app{"", "hdrbase"};
+    app.get_formatter()->label("Usage", "usage");
     app.set_version_flag("--version", "hdrbase " + std::string(screenlib::info::version()));
     app.require_subcommand(1);
-    app.footer(kQueryHelp);
+    app.footer(std::string(kDescription) + "\n" + kQueryHelp);
     Options o;
     auto* imp = app.add_subcommand("import", "store the header records of an import file (default DBDATAPATH\\A4-in.txt)");
     auto* fileOpt = imp->add_option("FILE", o.file, "the import file");

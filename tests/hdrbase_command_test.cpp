@@ -45,7 +45,7 @@ TEST_F(CommandTest, UsageAndVersion) {
     for (auto args : {std::vector<std::string>{}, std::vector<std::string>{"--help"}}) {
         const Outcome r = hdrbase(args);
         EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.out.find("Usage: hdrbase"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.rfind("usage: hdrbase", 0), 0u) << r.out;
         EXPECT_NE(r.out.find("inquiry"), std::string::npos);
         EXPECT_NE(r.out.find("number:1200..1299"), std::string::npos);
     }

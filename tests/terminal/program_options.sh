@@ -25,7 +25,7 @@ answer() {
     [ -z "$(ls -A "$empty")" ] || fail "$program $*: left $(ls -A "$empty")"
 }
 
-for program in postrak harvst batchsh pkzip pkunzip postrak-setup; do
+for program in postrak harvst hdrbase batchsh pkzip pkunzip postrak-setup; do
     answer "$program" --version
     [ "$status" = 0 ] && [ -z "$err" ] || fail "$program --version: status $status, $err"
     [ "$out" = "$program $version" ] || fail "$program --version says: $out"
