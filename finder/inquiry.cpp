@@ -6,11 +6,6 @@
 
 namespace finder {
 
-namespace {
-constexpr std::size_t kNameWidth = 12;          // columns 1-12: unique file name
-constexpr std::size_t kEntryNumberColumn = 15;  // columns 15-19: requested number
-}  // namespace
-
 std::string Postrak::inquiryPath() const { return s.DBDATAPATH + "\\" + s.INQFILE; }
 
 Step Postrak::openInquirySource() {
@@ -46,16 +41,6 @@ Step Postrak::nextEntry() {
     if (m.eof(kInquiryFileNumber)) return Step::EndOfRun;
     currentEntry = m.lineInput(kInquiryFileNumber);
     return Step::TakeEntry;
-}
-
-std::optional<InquiryEntry> inquiryEntry(std::string_view line) {
-    // An entry without a file name (an empty line, say) names nothing to search.
-    const std::string_view name = line.substr(0, kNameWidth);
-    if (name.find_first_not_of(' ') == std::string_view::npos) return std::nullopt;
-    InquiryEntry entry;
-    entry.uniqueName = name;
-    if (line.size() >= kEntryNumberColumn) entry.requestedNumber = line.substr(kEntryNumberColumn - 1, kNumberWidth);
-    return entry;
 }
 
 Step Postrak::takeEntry() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "finder/inquiry_entry.h"
 #include "finder/settings.h"
 #include "screenlib/machine.h"
 #include "screenlib/steps.h"
@@ -37,13 +38,6 @@ inline constexpr int kExtractedFileNumber = 2;
 inline constexpr int kOutputFileNumber = 3;
 inline constexpr int kInquiryFileNumber = 4;
 
-// What one line of the inquiry file asks for: the unique file name (columns
-// 1-12) and the requested number (columns 15-19, empty when the line is
-// shorter). A line whose name columns are blank asks for nothing.
-struct InquiryEntry {
-    std::string uniqueName, requestedNumber;
-};
-std::optional<InquiryEntry> inquiryEntry(std::string_view line);
 
 // Thrown by the error handler (or any step) to leave for a re-entry point.
 using Goto = screenlib::Goto<Step>;

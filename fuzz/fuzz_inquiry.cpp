@@ -1,6 +1,6 @@
 // The inquiry file: any bytes, read line by line as the finder reads it, each
 // line taken as an entry (unique file name and requested number).
-#include "finder/postrak.h"
+#include "finder/inquiry_entry.h"
 #include "finder/message_scan.h"
 #include "fuzz_support.h"
 #include "screenlib/machine.h"

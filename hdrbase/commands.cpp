@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "finder/inquiry_entry.h"
 #include "finder/settings.h"
 #include "hdrbase/database.h"
 #include "hdrbase/import.h"
@@ -264,7 +265,7 @@ int inquiryCommand(const Options& o, std::ostream& out) {
     std::vector<std::string> entries;
     std::set<std::string> seen;
     for (const auto& r : records) {
-        std::string entry = r.substr(0, 12) + "  " + std::string(entryBytes(r, kNumber));
+        std::string entry = finder::inquiryLine(r, entryBytes(r, kNumber));
         if (seen.insert(entry).second) entries.push_back(std::move(entry));
     }
     try {

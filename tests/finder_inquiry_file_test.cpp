@@ -198,4 +198,26 @@ TEST_F(InquiryFileTest, MissingInquiryFileHasItsOwnReport) {
     }
 }
 
+// The line written for one wanted message is the line the entry step reads back.
+TEST(InquiryLineTest, ReadsBackAsTheNameAndNumberItWasMadeOf) {
+    struct Case {
+        const char *name, *number, *line;
+    } cases[] = {
+        {"921015.LNH", "00011", "921015.LNH    00011"},
+        {"ABCDEFGH.XYZ", "12   ", "ABCDEFGH.XYZ  12   "},
+        {"A.B", "    7", "A.B               7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = finder::inquiryLine(c.name, c.number);
+        EXPECT_EQ(line, c.line);
+        const auto entry = finder::inquiryEntry(line);
+        ASSERT_TRUE(entry);
+        std::string name = c.name;
+        name.resize(12, ' ');
+        EXPECT_EQ(entry->uniqueName, name);
+        EXPECT_EQ(entry->requestedNumber, c.number);
+    }
+}
+
 }  // namespace
