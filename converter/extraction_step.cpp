@@ -1,6 +1,10 @@
 // Header extraction into the import file, page by page on the screen, and the closing screen.
+#include <array>
+#include <functional>
+
 #include "converter/harvst.h"
 #include "converter/header_record.h"
+#include "screenlib/host/line_reader.h"
 #include "screenlib/routines/box.h"
 #include "screenlib/routines/text.h"
 
@@ -33,38 +37,127 @@ void Harvst::drawExtractionHeading() {
     m.lineEnd();
 }
 
-// Lines are read one at a time; only the block being taken is kept. The line
-// read when the file's end is reached, the last one, is not examined; when no
-// line is left at all the extraction is complete.
+namespace {
+
+// The saved-messages file, read straight from the file layer's lines. A
+// failure goes to the error handler like that of any primitive, once
+// `beforeFailure` has run; when the handler passes it over, the step goes on
+// as if the file had not ended and the line read were empty. Made for one
+// header block at a time: while it lives, nothing but fail() runs the handler.
+class SavedFile {
+public:
+    SavedFile(screenlib::Machine& m, int number, const std::function<void()>& beforeFailure)
+        : m_(m), number_(number), beforeFailure_(beforeFailure) {}
+    bool atEnd() {
+        try {
+            return lines().atEnd();
+        } catch (const screenlib::HostError& e) {
+            fail(e.number);
+            return false;
+        }
+    }
+    std::string_view nextLine() {
+        try {
+            return lines().nextLine();
+        } catch (const screenlib::HostError& e) {
+            fail(e.number);
+            return {};
+        }
+    }
+    void fail(int number) {
+        lines_ = nullptr;  // the handler may close the file
+        beforeFailure_();
+        m_.raise(number);
+    }
+
+private:
+    screenlib::LineReader& lines() {
+        if (!lines_) lines_ = &m_.files().lines(number_);
+        return *lines_;
+    }
+
+    screenlib::Machine& m_;
+    int number_;
+    const std::function<void()>& beforeFailure_;
+    screenlib::LineReader* lines_ = nullptr;
+};
+
+// With READER out of range there is no layout: each line that could start a
+// header block is error 5 (number 5 again and again while a handler passes it
+// over), and none does.
+void passOverWithoutLayout(SavedFile& lines) {
+    while (!lines.atEnd()) {
+        lines.nextLine();
+        if (lines.atEnd()) return;
+        lines.fail(screenlib::err::IllegalFunctionCall);
+    }
+}
+
+// The records of one screen page, built before any is written or drawn.
+class RecordPage {
+public:
+    static constexpr std::size_t kRecords = 6;
+
+    bool empty() const { return count_ == 0; }
+    char* nextRecord() {
+        char* at = bytes_.data() + count_ * kStride;
+        at[kRecordLength] = '\r';
+        at[kRecordLength + 1] = '\n';
+        ++count_;
+        return at;
+    }
+    // The records with their line ends but the last one's (the file write adds it).
+    std::string_view fileText() const { return {bytes_.data(), count_ * kStride - 2}; }
+    std::string_view record(std::size_t i) const { return {bytes_.data() + i * kStride, kRecordLength}; }
+    std::size_t size() const { return count_; }
+    void clear() { count_ = 0; }
+
+private:
+    static constexpr std::size_t kStride = kRecordLength + 2;
+    std::array<char, kRecords * kStride> bytes_;
+    std::size_t count_ = 0;
+};
+
+}  // namespace
+
+// Lines are read in large blocks and passed over where they lie; only the
+// block being taken is copied. A page's records are built first, then written
+// to the import file in one write and drawn, three rows each (80, 80 and 4
+// characters); a failure while the page is built comes after the records
+// before it are written and drawn. The line read when the file's end is
+// reached, the last one, is not examined; when no line is left at all the
+// extraction is complete.
 Step Harvst::extraction() {
     openSavedMessages();
-    finder::MachineFileSource lines(m, kSavedFileNumber);
-    // The layout is chosen by READER for each line.
-    const MarkerTest marker = [this](std::string_view line) -> std::optional<finder::ReaderFormat> {
-        const auto format = finder::readerFormat(s.READER);
-        if (!format) {
-            m.raise(screenlib::err::IllegalFunctionCall);
-            return std::nullopt;
-        }
-        if (!finder::isMarkerLine(line, *format)) return std::nullopt;
-        return format;
+    RecordPage page;
+    const std::function<void()> showPage = [this, &page] {
+        if (page.empty()) return;
+        m.writeLine(kImportFileNumber, page.fileText());
+        for (std::size_t i = 0; i < page.size(); ++i) m.printLine(page.record(i));
+        page.clear();
     };
+    // READER chooses the layout for every line; it does not change while the file is read.
+    const auto format = finder::readerFormat(s.READER);
     HeaderBlock block;
     bool endOfFile = false;
     while (!endOfFile) {
         pageCount = 1;
         drawExtractionHeading();
         while (pageCount < 7) {
-            const auto format = nextHeaderBlock(lines, marker, block);
-            if (!format) {
+            SavedFile lines(m, kSavedFileNumber, showPage);
+            std::optional<finder::ReaderFormat> found;
+            if (format)
+                found = nextHeaderBlock(lines, MarkerTest(*format), block);
+            else
+                passOverWithoutLayout(lines);
+            if (!found) {
                 endOfFile = true;
                 break;
             }
-            const std::string record = headerRecord(uniqueName, block, *format);
-            m.writeLine(kImportFileNumber, record);
-            m.printLine(record);  // three rows: 80, 80 and 4 characters
+            layRecord(page.nextRecord(), uniqueName, block, *found);
             ++pageCount;
         }
+        showPage();
         if (pageCount == 7) m.pause(5);
     }
     m.color(s.FGCOLOR);

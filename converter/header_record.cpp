@@ -2,6 +2,7 @@
 #include "converter/header_record.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace converter {
 
@@ -14,9 +15,8 @@ std::string_view columns(std::string_view line, std::size_t from, std::size_t to
 }
 
 // Lays `text` over the record at `col`, cut to `width`.
-void lay(std::string& record, std::size_t col, std::size_t width, std::string_view text) {
-    text = text.substr(0, std::min(width, text.size()));
-    std::copy(text.begin(), text.end(), record.begin() + static_cast<std::ptrdiff_t>(col - 1));
+void lay(char* record, std::size_t col, std::size_t width, std::string_view text) {
+    std::memcpy(record + col - 1, text.data(), std::min(width, text.size()));
 }
 
 // The message number on the line after the marker line.
@@ -27,19 +27,21 @@ std::string_view messageNumber(std::string_view line, finder::ReaderFormat forma
 
 }  // namespace
 
-std::string headerRecord(std::string_view uniqueName, const HeaderBlock& block, finder::ReaderFormat format) {
-    std::string record(kRecordLength, ' ');
+void layRecord(char* record, std::string_view uniqueName, const HeaderBlock& block, finder::ReaderFormat format) {
+    std::memset(record, ' ', kRecordLength);
     lay(record, 1, 12, uniqueName);
     const std::string_view l1 = block[0], l2 = block[1], l3 = block[2], l4 = block[3], l5 = block[4];
     if (format == finder::ReaderFormat::BlueWave) {
-        // Of the 16 characters from column 60, the first eight and the eleventh to fifteenth.
+        // Of the 16 characters from column 60, the first eight and the eleventh
+        // to fifteenth: "12345678 (ABCDE)", never longer than the entry's 16.
         const std::string_view piece = columns(l2, 60, 75);
-        std::string second(columns(piece, 1, 8));
-        second += " (";
-        second += columns(piece, 11, 15);
-        second += ")";
+        const std::string_view date = columns(piece, 1, 8), tail = columns(piece, 11, 15);
+        char* at = record + 37;
+        at = std::copy(date.begin(), date.end(), at);
+        at = std::copy_n(" (", 2, at);
+        at = std::copy(tail.begin(), tail.end(), at);
+        *at = ')';
         lay(record, 13, 25, "NA");
-        lay(record, 38, 16, second);
         lay(record, 54, 5, messageNumber(l2, format));
         lay(record, 59, 25, columns(l3, 9, 33));
         lay(record, 84, 25, columns(l4, 9, 33));
@@ -56,20 +58,12 @@ std::string headerRecord(std::string_view uniqueName, const HeaderBlock& block, 
         lay(record, 134, 5, columns(l3, 44, 48));
         lay(record, 139, 25, columns(l5, 44, 68));
     }
-    return record;
 }
 
-std::optional<finder::ReaderFormat> nextHeaderBlock(finder::LineSource& in, const MarkerTest& marker,
-                                                    HeaderBlock& block) {
-    for (;;) {
-        if (in.atEnd()) return std::nullopt;
-        in.nextLine(block[0]);
-        if (in.atEnd()) return std::nullopt;
-        const auto format = marker(block[0]);
-        if (!format) continue;
-        for (std::size_t i = 1; i < block.size(); ++i) in.nextLine(block[i]);
-        return format;
-    }
+std::string headerRecord(std::string_view uniqueName, const HeaderBlock& block, finder::ReaderFormat format) {
+    std::string record(kRecordLength, ' ');
+    layRecord(record.data(), uniqueName, block, format);
+    return record;
 }
 
 }  // namespace converter

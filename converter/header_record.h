@@ -2,12 +2,11 @@
 #pragma once
 
 #include <array>
-#include <functional>
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "finder/message_scan.h"
 #include "finder/reader_format.h"
 
 namespace converter {
@@ -17,20 +16,59 @@ inline constexpr std::size_t kRecordLength = 164;
 // The five lines of a header block: the marker line and the four after it.
 using HeaderBlock = std::array<std::string, 5>;
 
-// The 164-character record: nine entries laid over blanks at fixed columns,
-// each cut to its width; column 164 stays blank.
+// Lays the 164-character record over `record` (kRecordLength bytes): nine
+// entries over blanks at fixed columns, each cut to its width; column 164
+// stays blank.
+void layRecord(char* record, std::string_view uniqueName, const HeaderBlock& block, finder::ReaderFormat format);
+// The same record as a string.
 std::string headerRecord(std::string_view uniqueName, const HeaderBlock& block, finder::ReaderFormat format);
 
-// The layout whose marker line `line` is, or none: the extraction's test of
-// each line that may start a header block.
-using MarkerTest = std::function<std::optional<finder::ReaderFormat>(std::string_view line)>;
+// Which lines start a header block: the marker lines of one layout, or of either.
+class MarkerTest {
+public:
+    explicit constexpr MarkerTest(finder::ReaderFormat format)
+        : olx_(format == finder::ReaderFormat::Olx), blueWave_(format == finder::ReaderFormat::BlueWave) {}
+    static constexpr MarkerTest either() { return MarkerTest(true, true); }
+
+    // The layout whose marker line `line` is, or none.
+    std::optional<finder::ReaderFormat> operator()(std::string_view line) const {
+        if (olx_ && finder::isMarkerLine(line, finder::ReaderFormat::Olx)) return finder::ReaderFormat::Olx;
+        if (blueWave_ && finder::isMarkerLine(line, finder::ReaderFormat::BlueWave))
+            return finder::ReaderFormat::BlueWave;
+        return std::nullopt;
+    }
+
+private:
+    constexpr MarkerTest(bool olx, bool blueWave) : olx_(olx), blueWave_(blueWave) {}
+    bool olx_, blueWave_;
+};
+
+// The lines of a saved-messages file, read once from the top (a
+// screenlib::LineReader, say): atEnd(), and nextLine(), whose line stays good
+// until the next one is read; asking for the end keeps it.
+template <typename L>
+concept SavedLines = requires(L& lines) {
+    { lines.atEnd() } -> std::same_as<bool>;
+    { lines.nextLine() } -> std::convertible_to<std::string_view>;
+};
 
 // Reads on to the next header block and fills `block` with it: lines that are
 // not marker lines are passed over one by one, a marker line takes the four
 // lines after it, whatever they hold. Returns the block's layout, or none when
 // the file has ended; the line read when the end is reached, the file's last
 // one, is not examined. A file that ends inside a block fails in `in`.
-std::optional<finder::ReaderFormat> nextHeaderBlock(finder::LineSource& in, const MarkerTest& marker,
-                                                    HeaderBlock& block);
+template <SavedLines Lines>
+std::optional<finder::ReaderFormat> nextHeaderBlock(Lines& in, MarkerTest marker, HeaderBlock& block) {
+    if (in.atEnd()) return std::nullopt;
+    for (;;) {
+        const std::string_view line = in.nextLine();
+        if (in.atEnd()) return std::nullopt;
+        const auto format = marker(line);
+        if (!format) continue;
+        block[0].assign(line);
+        for (std::size_t i = 1; i < block.size(); ++i) block[i].assign(in.nextLine());
+        return format;
+    }
+}
 
 }  // namespace converter

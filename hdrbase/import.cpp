@@ -10,6 +10,7 @@
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
+#include "screenlib/host/line_reader.h"
 
 namespace hdrbase {
 
@@ -26,33 +27,18 @@ class FileSource final : public finder::LineSource {
 public:
     explicit FileSource(screenlib::FileTable& files) : files_(files) {}
     bool atEnd() override { return files_.eof(kInputFile); }
-    void nextLine(std::string& line) override { line = files_.readLine(kInputFile); }
+    void nextLine(std::string& line) override { line.assign(files_.readLineView(kInputFile)); }
 
 private:
     screenlib::FileTable& files_;
 };
 
-// A header block of either layout starts at its marker line.
-std::optional<finder::ReaderFormat> eitherMarker(std::string_view line) {
-    for (auto format : {finder::ReaderFormat::Olx, finder::ReaderFormat::BlueWave})
-        if (finder::isMarkerLine(line, format)) return format;
-    return std::nullopt;
-}
+using OpenMember = std::unique_ptr<zip_file_t, decltype(&zip_fclose)>;
 
-// The whole content of one member, read from the archive into memory.
-std::string memberText(zip_t* za, zip_uint64_t index, const std::string& what) {
+OpenMember openMember(zip_t* za, zip_uint64_t index, const std::string& what) {
     zip_file_t* f = zip_fopen_index(za, index, 0);
     if (!f) throw Failure("cannot read " + what, zip_strerror(za));
-    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(f, &zip_fclose);
-    std::string text;
-    char buf[1 << 16];
-    for (;;) {
-        const zip_int64_t n = zip_fread(f, buf, sizeof buf);
-        if (n < 0) throw Failure("cannot read " + what, zip_file_strerror(f));
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    return text;
+    return OpenMember(f, &zip_fclose);
 }
 
 // The unique file name of a member: its stored name without directories, as
@@ -145,13 +131,20 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
             ++c.refused;
             continue;
         }
-        screenlib::FileTable files;
-        files.openText(kInputFile, memberText(za.get(), index, what));
-        FileSource lines(files);
+        // Inflated block by block as its lines are read.
+        const OpenMember member = openMember(za.get(), index, what);
+        screenlib::LineReader text([f = member.get(), &what](char* into, std::size_t room) {
+            const zip_int64_t n = zip_fread(f, into, room);
+            if (n < 0) throw Failure("cannot read " + what, zip_file_strerror(f));
+            return static_cast<std::size_t>(n);
+        });
         converter::HeaderBlock block;
+        char record[converter::kRecordLength];
         try {
-            while (const auto format = converter::nextHeaderBlock(lines, eitherMarker, block))
-                count(c, tx.add(converter::headerRecord(*unique, block, *format)));
+            while (const auto format = converter::nextHeaderBlock(text, converter::MarkerTest::either(), block)) {
+                converter::layRecord(record, *unique, block, *format);
+                count(c, tx.add({record, sizeof record}));
+            }
         } catch (const screenlib::HostError& e) {
             if (e.number != screenlib::err::InputPastEnd) throw Failure("cannot read " + what, hostReason(e));
             err << "hdrbase: " << what << ": the file ends inside a header block; that block gives no record\n";

@@ -1,8 +1,12 @@
 // The text screen model.
 #include "screenlib/screen.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "screenlib/host/errors.h"
 
@@ -49,8 +53,9 @@ void Screen::locate(int row, int col) {
 }
 
 void Screen::clear() {
-    Cell blank{' ', currentAttr()};
-    for (int r = 0; r < kScrollRows; ++r) activeCells()[r].fill(blank);
+    auto& rows = activeCells();
+    rows[0].fill(Cell{' ', currentAttr()});
+    for (int r = 1; r < kScrollRows; ++r) rows[r] = rows[0];
     row_ = 1;
     col_ = 1;
     wrapPending_ = false;
@@ -138,8 +143,61 @@ void Screen::drawChar(std::uint8_t ch) {
         ++col_;
 }
 
+namespace {
+// The characters that act rather than show (see putChar): all below 32.
+constexpr bool acts(std::uint8_t ch) { return ch < 32 && ((0xF0003F80u >> ch) & 1) != 0; }
+
+// How many of the `n` characters at `p` only show, up to the first that acts.
+std::size_t shownRun(const char* p, std::size_t n) {
+    std::size_t k = 0;
+    // Eight at a time while none of them is below 32.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    for (std::uint64_t x; k + 8 <= n; k += 8) {
+        std::memcpy(&x, p + k, 8);
+        if (((x - 32 * kOnes) & ~x & 0x80 * kOnes) != 0) break;
+    }
+    while (k < n && !acts(static_cast<std::uint8_t>(p[k]))) ++k;
+    return k;
+}
+
+// Lays `n` characters in one attribute over the cells, four cells (eight
+// bytes: character, attribute, character, ...) at a time.
+void drawShown(Cell* cells, const char* p, std::size_t n, std::uint8_t attr) {
+    static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 && offsetof(Cell, attr) == 1);
+    static_assert(std::endian::native == std::endian::little, "the cells are laid as little-endian words");
+    const std::uint64_t attrs = attr * 0x0100010001000100u;
+    std::size_t k = 0;
+    for (std::uint32_t four; k + 4 <= n; k += 4) {
+        std::memcpy(&four, p + k, 4);
+        const std::uint64_t x = four;
+        const std::uint64_t chars = (x & 0xFF) | (x & 0xFF00) << 8 | (x & 0xFF0000) << 16 | (x & 0xFF000000) << 24;
+        const std::uint64_t laid = chars | attrs;
+        std::memcpy(static_cast<void*>(cells + k), &laid, 8);
+    }
+    for (; k < n; ++k) cells[k] = Cell{static_cast<std::uint8_t>(p[k]), attr};
+}
+}  // namespace
+
 void Screen::print(std::string_view text, bool lineEndAfter) {
-    for (char c : text) putChar(static_cast<std::uint8_t>(c));
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        if (acts(static_cast<std::uint8_t>(*p))) {
+            putChar(static_cast<std::uint8_t>(*p++));
+            continue;
+        }
+        // The characters that only show, up to the end of the row, in one go.
+        if (wrapPending_) newLine();
+        const std::size_t n = shownRun(p, std::min<std::size_t>(end - p, kCols - col_ + 1));
+        drawShown(activeCells()[row_ - 1].data() + (col_ - 1), p, n, currentAttr());
+        p += n;
+        col_ += static_cast<int>(n);
+        if (col_ > kCols) {
+            col_ = kCols;
+            wrapPending_ = true;
+        }
+        ++generation_;
+    }
     if (lineEndAfter) newLine();
 }
 

@@ -217,6 +217,8 @@ TEST_F(HarvstTest, EndOfTheFileInsideAndAfterHeaderBlocks) {
         EXPECT_EQ(written.size(), static_cast<std::size_t>(166 * c.records));
         if (c.records) {
             EXPECT_EQ(written.substr(0, 166), olxRecord("T.X", "Kept") + "\r\n");
+            EXPECT_EQ(row(s, 5) + row(s, 6) + text(s, 7, 1, 4), olxRecord("T.X", "Kept"))
+                << "the record is shown before the end texts or the error report";
         }
         const int after = 5 + 3 * c.records;
         if (c.error == 0) {

@@ -1,12 +1,16 @@
 // Files by number, paths, wildcards and their error numbers.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
+#include "screenlib/host/line_reader.h"
 #include "support/scoped_env.h"
 #include "support/test_support.h"
 
@@ -45,6 +49,70 @@ TEST_F(FilesTest, LineReadingRules) {
     EXPECT_EQ(t.readLine(1), "last") << "the end of the file ends the last line";
     EXPECT_TRUE(t.eof(1));
     EXPECT_EQ(errorOf([&] { t.readLine(1); }), 62);
+}
+
+// The same rules wherever the input's blocks end: text thick with carriage
+// returns, line feeds and character 0, handed over in pieces of random sizes,
+// reads as a plain reading of the whole text says, and a line stays as it was
+// while the end is asked for.
+TEST(LineReader, LinesAreTheSameWhereverTheInputIsCut) {
+    std::mt19937 random(13);
+    std::string text;
+    const std::string alphabet("\r\n\0ab ", 6);
+    for (int i = 0; i < 20000; ++i) text += alphabet[random() % alphabet.size()];
+    std::vector<std::string> expected;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t cr = std::min(text.find('\r', pos), text.size());
+        std::string line = text.substr(pos, cr - pos);
+        line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
+        expected.push_back(line);
+        pos = cr + 1;
+        if (pos < text.size() && text[pos] == '\n') ++pos;
+    }
+    for (std::size_t most : {1, 2, 3, 9, 70000}) {
+        SCOPED_TRACE(most);
+        std::size_t at = 0;
+        screenlib::LineReader in([&](char* into, std::size_t room) {
+            const std::size_t n = std::min({room, 1 + random() % most, text.size() - at});
+            std::memcpy(into, text.data() + at, n);
+            at += n;
+            return n;
+        });
+        std::vector<std::string> got;
+        while (!in.atEnd()) {
+            const std::string_view line = in.nextLine();
+            const std::string copy(line);
+            in.atEnd();
+            ASSERT_EQ(line, copy) << "asking for the end keeps the line";
+            got.push_back(copy);
+        }
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(errorOf([&] { in.nextLine(); }), 62);
+    }
+}
+
+TEST_F(FilesTest, LinesLongerThanABlockAndLineEndsAcrossTwoBlocks) {
+    const std::size_t block = screenlib::LineReader::kReadBlock;
+    const std::string y(block - 1, 'y'), x(2 * block + 5, 'x');
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"a carriage return ending the first block, its line feed the next", y + "\r\nlast", {y, "last"}},
+        {"a carriage return ending the first block, then text", y + "\rlast", {y, "last"}},
+        {"a carriage return ending the file at the end of a block", y + "\r", {y}},
+        {"a line over two blocks long", x + "\r\n" + x + "\r\n", {x, x}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir / "in.txt", c.content);
+        t.open(1, "in.txt", FileMode::Input);
+        for (const std::string& line : c.lines) EXPECT_EQ(t.readLine(1), line);
+        EXPECT_TRUE(t.eof(1));
+        t.close(1);
+    }
 }
 
 TEST_F(FilesTest, WritingAppendingAndReplacing) {

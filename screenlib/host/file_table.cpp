@@ -14,6 +14,7 @@
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/io.h"
+#include "screenlib/host/line_reader.h"
 
 namespace screenlib {
 
@@ -23,10 +24,7 @@ struct FileTable::File {
     std::string hostPath;
     std::string tempPath;  // OutputAtomic: where the new content is built
     bool failed = false;
-    std::vector<char> buf;
-    std::size_t pos = 0;  // input: next byte in buf
-    std::size_t len = 0;  // input: bytes in buf
-    bool atEnd = false;
+    std::unique_ptr<LineReader> in;  // input: the file's bytes
 };
 
 namespace {
@@ -91,18 +89,17 @@ void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
     if (f->fd < 0) fail(dospath::errorFromErrno(errno, target, reading));
     if (mode == FileMode::OutputAtomic && ::stat(f->hostPath.c_str(), &st) == 0)
         ::fchmod(f->fd, st.st_mode & 07777);  // the new file keeps the old one's permissions
-    if (reading) f->buf.resize(1 << 16);
-    files_[number] = std::move(f);
-}
-
-void FileTable::openText(int number, std::string content) {
-    if (number < 1 || number > 255) fail(err::BadFileNameOrNumber);
-    if (files_.count(number)) fail(err::FileAlreadyOpen);
-    auto f = std::make_unique<File>();
-    f->mode = FileMode::Input;
-    f->len = content.size();
-    f->buf.assign(content.begin(), content.end());
-    f->atEnd = true;  // nothing to read beyond the buffer
+    if (reading) {
+        f->in = std::make_unique<LineReader>([fd = f->fd](char* into, std::size_t room) {
+            ssize_t r;
+            while ((r = ::read(fd, into, room)) < 0 && errno == EINTR) {
+            }
+            // A device that cannot be read: the file counts as ended, so that a
+            // handler passing the error over never reads it again and again.
+            if (r < 0) fail(err::DeviceIOError);
+            return static_cast<std::size_t>(r);
+        });
+    }
     files_[number] = std::move(f);
 }
 
@@ -126,12 +123,14 @@ void FileTable::close(int number) {
     if (it == files_.end()) return;
     auto f = std::move(it->second);
     files_.erase(it);
+    if (last_ == f.get()) last_ = nullptr;
     finish(*f, true);
 }
 
 void FileTable::closeAll() {
     auto all = std::move(files_);
     files_.clear();
+    last_ = nullptr;
     for (auto& [n, f] : all) {
         try {
             finish(*f, true);
@@ -141,9 +140,12 @@ void FileTable::closeAll() {
 }
 
 FileTable::File& FileTable::get(int number) {
+    if (last_ && number == lastNumber_) return *last_;
     auto it = files_.find(number);
     if (it == files_.end()) fail(err::BadFileNameOrNumber);
-    return *it->second;
+    lastNumber_ = number;
+    last_ = it->second.get();
+    return *last_;
 }
 
 FileTable::File& FileTable::input(int number) {
@@ -152,94 +154,54 @@ FileTable::File& FileTable::input(int number) {
     return f;
 }
 
-int FileTable::peek(File& f) {
-    if (f.pos < f.len) return static_cast<unsigned char>(f.buf[f.pos]);
-    if (f.atEnd) return -1;
-    for (;;) {
-        ssize_t r = ::read(f.fd, f.buf.data(), f.buf.size());
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            // A device that cannot be read: the file counts as ended, so that a
-            // handler passing the error over never reads it again and again.
-            f.atEnd = true;
-            fail(err::DeviceIOError);
-        }
-        if (r == 0) {
-            f.atEnd = true;
-            return -1;
-        }
-        f.pos = 0;
-        f.len = static_cast<std::size_t>(r);
-        return static_cast<unsigned char>(f.buf[0]);
-    }
-}
+int FileTable::peek(File& f) { return f.in->peek(); }
 
 int FileTable::next(File& f) {
-    int c = peek(f);
-    if (c >= 0) ++f.pos;
+    int c = f.in->peek();
+    if (c >= 0) f.in->take();
     return c;
 }
 
 bool FileTable::eof(int number) {
     File& f = get(number);
     if (f.mode != FileMode::Input) return true;
-    return peek(f) < 0;
+    return f.in->atEnd();
 }
 
-std::string FileTable::readLine(int number) {
-    File& f = input(number);
-    if (peek(f) < 0) fail(err::InputPastEnd);
-    std::string line;
-    for (;;) {
-        // Scan the buffered bytes for the carriage return in one pass.
-        if (f.pos >= f.len && peek(f) < 0) break;
-        const char* start = f.buf.data() + f.pos;
-        const char* end = f.buf.data() + f.len;
-        const char* cr = static_cast<const char*>(std::memchr(start, '\r', static_cast<std::size_t>(end - start)));
-        const char* stop = cr ? cr : end;
-        const std::size_t n = static_cast<std::size_t>(stop - start);
-        if (std::memchr(start, '\0', n)) {
-            for (const char* p = start; p < stop; ++p)
-                if (*p != '\0') line.push_back(*p);
-        } else {
-            line.append(start, n);
-        }
-        f.pos = static_cast<std::size_t>(stop - f.buf.data());
-        if (cr) {
-            ++f.pos;
-            if (peek(f) == '\n') ++f.pos;
-            break;
-        }
-    }
-    return line;
+LineReader& FileTable::lines(int number) { return *input(number).in; }
+
+std::string FileTable::readLine(int number) { return std::string(readLineView(number)); }
+
+std::string_view FileTable::readLineView(int number) {
+    return input(number).in->nextLine();
 }
 
 void FileTable::skipSeparator(File& f) {
     int c = peek(f);
     if (c == ',') {
-        ++f.pos;
+        f.in->take();
     } else if (c == '\r') {
-        ++f.pos;
-        if (peek(f) == '\n') ++f.pos;
+        f.in->take();
+        if (peek(f) == '\n') f.in->take();
     } else if (c == '\n') {
-        ++f.pos;
+        f.in->take();
     }
 }
 
 std::string FileTable::readItemString(int number) {
     File& f = input(number);
-    while (peek(f) == ' ') ++f.pos;
+    while (peek(f) == ' ') f.in->take();
     if (peek(f) < 0) fail(err::InputPastEnd);
     std::string s;
     if (peek(f) == '"') {
-        ++f.pos;
+        f.in->take();
         for (int c = next(f); c >= 0 && c != '"'; c = next(f)) s.push_back(static_cast<char>(c));
         // Whatever follows the closing quote up to the separator is skipped.
-        for (int c = peek(f); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = peek(f)) ++f.pos;
+        for (int c = peek(f); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = peek(f)) f.in->take();
     } else {
         for (int c = peek(f); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = peek(f)) {
             s.push_back(static_cast<char>(c));
-            ++f.pos;
+            f.in->take();
         }
         while (!s.empty() && s.back() == ' ') s.pop_back();
     }
@@ -249,14 +211,14 @@ std::string FileTable::readItemString(int number) {
 
 double FileTable::readItemNumber(int number) {
     File& f = input(number);
-    while (peek(f) == ' ') ++f.pos;
+    while (peek(f) == ' ') f.in->take();
     if (peek(f) < 0) fail(err::InputPastEnd);
     std::string s;
     for (int c = peek(f); c >= 0 && c != ' ' && c != ',' && c != '\r' && c != '\n'; c = peek(f)) {
         s.push_back(static_cast<char>(c));
-        ++f.pos;
+        f.in->take();
     }
-    while (peek(f) == ' ') ++f.pos;
+    while (peek(f) == ' ') f.in->take();
     skipSeparator(f);
     return std::strtod(s.c_str(), nullptr);
 }

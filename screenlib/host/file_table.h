@@ -9,6 +9,8 @@
 
 namespace screenlib {
 
+class LineReader;
+
 enum class FileMode {
     Input,        // read; a missing file is error 53
     Output,       // created or emptied
@@ -25,9 +27,6 @@ public:
     FileTable& operator=(const FileTable&) = delete;
 
     void open(int number, std::string_view dosPath, FileMode mode);
-    // Opens text already in memory (a member read from an archive) as an input
-    // file, read by the same rules as a file on disk.
-    void openText(int number, std::string content);
     void close(int number);  // closing a number that is not open is no error
     void closeAll();
     bool isOpen(int number) const { return files_.count(number) != 0; }
@@ -38,6 +37,12 @@ public:
     // after it; a line feed alone stays; character 0 is dropped; the end of the
     // file ends the last line. Error 62 when nothing is left.
     std::string readLine(int number);
+    // The same line without a copy where it can: the view stays good until the
+    // next read of that file (asking eof in between keeps it).
+    std::string_view readLineView(int number);
+    // The lines of an input file, for a reader that takes many: good until
+    // the file is closed.
+    LineReader& lines(int number);
     // The comma-separated items of the settings file.
     std::string readItemString(int number);
     double readItemNumber(int number);
@@ -49,12 +54,16 @@ private:
     struct File;
     File& get(int number);
     File& input(int number);
-    int peek(File& f);
-    int next(File& f);
+    static int peek(File& f);
+    static int next(File& f);
     void skipSeparator(File& f);
     void finish(File& f, bool commit);
 
     std::map<int, std::unique_ptr<File>> files_;
+    // The file last looked up, so that reading one file line by line looks
+    // nothing up in the map.
+    int lastNumber_ = 0;
+    File* last_ = nullptr;
 };
 
 namespace dosfs {

@@ -1,0 +1,76 @@
+// Lines of text read in large blocks, by the line rules of the file layer.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "screenlib/host/errors.h"
+
+namespace screenlib {
+
+// A line ends at a carriage return, which is dropped with a line feed right
+// after it; a line feed alone stays in the line; character 0 is dropped; the
+// end of the input ends the last line. The input is read kReadBlock bytes at a
+// time (a longer line makes the buffer larger), and a line is handed out as a
+// view into the buffer wherever it can be, so that passing over a line costs
+// no more than finding its end.
+class LineReader {
+public:
+    static constexpr std::size_t kReadBlock = 256 * 1024;
+    // Puts up to `room` bytes at `into` and returns how many, 0 at the end of
+    // the input. What it throws reaches the reader's caller, and the input
+    // counts as ended from then on.
+    using Pull = std::function<std::size_t(char* into, std::size_t room)>;
+
+    explicit LineReader(Pull pull) : pull_(std::move(pull)) {}
+
+    // True when no byte is left.
+    bool atEnd() { return pos_ >= len_ && !fill(); }
+
+    // The next line; error 62 when nothing is left. The view stays good until
+    // the next line or byte is read; asking atEnd in between keeps it.
+    std::string_view nextLine() {
+        if (atEnd()) throw HostError{err::InputPastEnd};
+        const char* start = buf_.data() + pos_;
+        const std::size_t avail = len_ - pos_;
+        if (const void* cr = std::memchr(start, '\r', avail)) {
+            const auto end = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+            std::size_t next = end + 1;
+            if (next < avail && start[next] == '\n') ++next;
+            // What follows the line is in the buffer, and it holds no character 0.
+            if (next < avail && nul_ >= pos_ + end) {
+                pos_ += next;
+                return {start, end};
+            }
+        }
+        return slowLine();
+    }
+
+    // Byte by byte, for readers of another shape: the next byte, or -1 at the
+    // end; take() passes over the byte that peek() gave.
+    int peek() { return pos_ < len_ || fill() ? static_cast<unsigned char>(buf_[pos_]) : -1; }
+    void take() { ++pos_; }
+
+private:
+    static constexpr std::size_t kNoNul = std::string::npos;
+
+    bool fill();
+    void refill();
+    std::string_view slowLine();
+    void findNul(std::size_t from);
+
+    Pull pull_;
+    std::string buf_;  // the bytes read and not yet taken are buf_[pos_, len_)
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool ended_ = false;  // nothing to read beyond the buffer
+    // The first character 0 at or after pos_, or kNoNul when there is none
+    // before len_; an index below pos_ (bytes taken one by one) is not known.
+    std::size_t nul_ = kNoNul;
+    std::string line_;  // the last line that held character 0, without it
+};
+
+}  // namespace screenlib
