@@ -31,7 +31,6 @@ term_start "$area" "$BUILD/postrak"
 term_wait_for "Press G"
 term_keys C-c
 expect_interrupted "at the main menu"
-tm kill-server
 
 term_start -e "COMSPEC=$BUILD/batchsh" "$area" "$BUILD/postrak"
 term_wait_for "Press G"

@@ -39,7 +39,6 @@ term_wait_exit
 [ "$TERM_STATUS" = 0 ] || term_fail "postrak ended with status $TERM_STATUS"
 
 # 2. The inquiry file into the output file, with the interpreter found beside postrak.
-tm kill-session -t t
 term_start "$demo" "$BUILD/postrak"
 term_wait_for "Press I"
 term_keys I
@@ -67,7 +66,6 @@ out=$(iconv -f CP437 -t UTF-8 "$demo/work/outfile.txt" | tr -d '\r')
     term_fail "outfile.txt lacks message 1215: $out"
 
 # 3. harvst files the waiting messages.
-tm kill-session -t t
 term_start "$demo" "$BUILD/harvst"
 term_harvst_files 921120.RVB "3310 Dora Keel"
 term_wait_exit
@@ -92,7 +90,6 @@ said=$(hdrbase import) || term_fail "hdrbase import failed: $said"
 hdrbase inquiry subject:oven >/dev/null || term_fail "hdrbase inquiry failed"
 [ "$(cat "$demo/dbdata/INQUIRY.TXT")" = $'921120.RVB    3302 \r\n921120.RVB    3310 \r' ] ||
     term_fail "INQUIRY.TXT: $(cat -A "$demo/dbdata/INQUIRY.TXT")"
-tm kill-session -t t
 term_start "$demo" "$BUILD/postrak"
 term_wait_for "Input is currently specified to be from disk file"
 term_expect "Output is currently specified to be on the disk file"
@@ -104,7 +101,6 @@ out=$(iconv -f CP437 -t UTF-8 "$demo/work/outfile.txt" | tr -d '\r')
     term_fail "outfile.txt lacks messages 3302 and 3310 after the first two: $out"
 
 # 5. A message of the new file, by keyboard, on the screen.
-tm kill-session -t t
 term_start "$demo" "$BUILD/postrak"
 term_wait_for "Press I"
 for k in I K O S; do

@@ -10,7 +10,6 @@ expect_status() { # status what
     term_wait_exit
     [ "$TERM_STATUS" = "$1" ] || term_fail "$2: exit status $TERM_STATUS"
     term_expect_given_back
-    tm kill-server
 }
 
 empty="$SCRATCH/empty"

@@ -59,7 +59,6 @@ term_wait_exit
 
 # On the printer: each line with CR LF, the form feeds too: the file itself.
 lpt="$SCRATCH/lpt1"
-tm kill-session -t t
 term_start -e "DOS_LPT1=$lpt" "$area" "$BUILD/postrak"
 term_wait_for "Press D"
 term_keys D

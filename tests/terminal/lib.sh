@@ -2,14 +2,17 @@
 #
 #   source "$(dirname "$0")/lib.sh"
 #   term_init "$1"                       # the build dir; sets BUILD, SCRATCH
-#   term_start [-s WxH] [-e VAR=VALUE]... DIR PROGRAM [ARG...]
+#   term_start [-s WxH] [-e VAR=VALUE]... DIR PROGRAM [ARG...]   # ends the one before
 #   term_wait_for "Main Menu"            # fails with the pane dumped after a deadline
 #   term_keys x                          # tmux send-keys names: Escape, Up, F1, Enter ...
 #   term_wait_exit                       # the program ended; its status in TERM_STATUS
 #   term_ask_message 921015.LNH 1207     # the finder's keyboard inquiry
 #   term_harvst_files 921120.RVB TEXT    # a whole harvst run with compression
 #
-# Each test has its own tmux server on a private socket; it is killed on exit.
+# Each program started has a tmux server of its own, on a socket in the test's
+# scratch directory; the next start and the test's exit kill it. A fresh socket
+# each time: a client that reaches a server still on its way out after
+# kill-server or its last session's end fails ("server exited unexpectedly").
 # The program runs in a pane of exactly the size asked (80x25 unless told),
 # with TERM=screen-256color and LANG=C.UTF-8 unless -e says otherwise, under a
 # small wrapper that records `stty -g` before and after it, its pid and exit
@@ -25,7 +28,8 @@ term_init() {
     BUILD=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
     SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
     SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/termtest.XXXXXX")
-    TERM_SOCKET="termtest-$$-${RANDOM}"
+    TERM_SOCKET=""
+    TERM_SERVERS=0
     TERM_TARGET="t:0.0"
     unset TMUX
     command -v tmux >/dev/null || { echo "tmux is not installed" >&2; exit 1; }
@@ -33,12 +37,18 @@ term_init() {
 }
 
 term_cleanup() {
-    tmux -L "$TERM_SOCKET" kill-server 2>/dev/null || true
+    term_stop
     rm -rf "$SCRATCH"
 }
 
-# tmux on this test's server; -u so that captured text comes out as UTF-8.
-tm() { LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -L "$TERM_SOCKET" -f /dev/null "$@"; }
+# Ends the tmux server of the program started last, and that program with it.
+term_stop() {
+    [ -z "$TERM_SOCKET" ] || tm kill-server 2>/dev/null || true
+}
+
+# tmux on the server of the program started last; -u so that captured text
+# comes out as UTF-8.
+tm() { LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -S "$TERM_SOCKET" -f /dev/null "$@"; }
 
 term_fail() {
     echo "FAIL: $*" >&2
@@ -59,6 +69,7 @@ term_start() {
     done
     local dir=$1
     shift
+    term_stop
     local run="$SCRATCH/run.sh"
     rm -f "$SCRATCH"/{pid,status,stty.before,stty.after}
     {
@@ -83,6 +94,8 @@ term_start() {
         echo "exec sleep 100000"
     } >"$run"
     chmod +x "$run"
+    TERM_SERVERS=$((TERM_SERVERS + 1))
+    TERM_SOCKET="$SCRATCH/tmux.$TERM_SERVERS"
     tm new-session -d -s t -x "${size%x*}" -y "${size#*x}" "$run"
     term_until "the program did not start" test -s "$SCRATCH/pid"
     TERM_PID=$(cat "$SCRATCH/pid")
@@ -109,9 +122,12 @@ term_until() {
 term_on_pane() { local text; text=$(term_text); grep -qF -- "$1" <<<"$text"; }
 term_off_pane() { ! term_on_pane "$1"; }
 
+# A page is drawn one row after the other, in writes that tmux may show apart:
+# text found on a row does not mean that the rows below it are there yet. So
+# a check of what the program shows waits for it too, as term_expect does.
 term_wait_for() { term_until "\"$1\" did not appear" term_on_pane "$1"; }
 term_wait_gone() { term_until "\"$1\" did not go away" term_off_pane "$1"; }
-term_expect() { term_on_pane "$1" || term_fail "\"$1\" is not on the pane"; }
+term_expect() { term_until "\"$1\" is not on the pane" term_on_pane "$1"; }
 
 term_alternate_on() { tm display-message -p -t "$TERM_TARGET" '#{alternate_on}'; }
 

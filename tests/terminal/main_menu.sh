@@ -12,7 +12,8 @@ term_wait_for "Press G"
 term_expect "Main Menu"
 row1=$(term_row 1)
 [[ $row1 == *"╔═══"*"╗"* ]] || term_fail "row 1 is not the double frame's top: $row1"
-[[ $(term_row 23) == *"╚═══"*"╝"* ]] || term_fail "row 23 is not the double frame's bottom"
+frame_bottom() { [[ $(term_row 23) == *"╚═══"*"╝"* ]]; }
+term_until "row 23 is not the double frame's bottom" frame_bottom
 
 # Colours by meaning: the frame in ALARMCOLOR on BGCOLOR, the key letters in HICOLOR.
 IFS=, read -r bg fg hi alarm _ <"$area/postrak.set"

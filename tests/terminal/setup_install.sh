@@ -68,7 +68,6 @@ term_wait_exit
 [ "$(grep -c . "$area/dbdata/A4-in.txt")" = 2 ] || term_fail "A4-in.txt: $(cat "$area/dbdata/A4-in.txt")"
 
 # --- postrak finds one by keyboard ---------------------------------------------
-tm kill-session -t t
 term_start -e COMSPEC= "$area" "$prefix/bin/postrak"
 term_wait_for "Input is currently specified to be from keyboard"
 term_keys G
@@ -93,7 +92,6 @@ done
 
 # --- the installed files the reports name ---------------------------------------
 mkdir "$SCRATCH/empty"
-tm kill-session -t t
 term_start "$SCRATCH/empty" "$prefix/bin/postrak"
 term_wait_for "was not found"
 term_expect "$prefix/share/doc/postrak/postrak.set.example"
@@ -102,7 +100,6 @@ term_keys Space
 term_wait_exit
 
 rm "$area/work/postrak.doc"
-tm kill-session -t t
 term_start "$area" "$prefix/bin/postrak"
 term_wait_for "Press I"
 term_keys D

@@ -14,6 +14,5 @@ for sig in TERM INT HUP QUIT SEGV ABRT; do
     term_wait_exit
     [ "$TERM_STATUS" = $((128 + $(kill -l "$sig"))) ] || term_fail "SIG$sig: exit status $TERM_STATUS"
     term_expect_given_back
-    tm kill-server
 done
 echo "ok"

@@ -15,7 +15,6 @@ for type in no-such-terminal dumb; do
         term_fail "TERM=$type: not the refusal on row 1"
     term_on_pane "Main Menu" && term_fail "TERM=$type: the menu was drawn"
     term_expect_given_back
-    tm kill-server
 done
 
 # Standard input, then standard output, away from the terminal.
