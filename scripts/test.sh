@@ -14,7 +14,7 @@ elif [ $# -gt 0 ]; then
 fi
 
 packages=(build-essential cmake pkg-config libncurses-dev libzip-dev zlib1g-dev libisal-dev libdeflate-dev libgtest-dev googletest
-          tmux zip unzip locales clang libclang-rt-dev llvm
+          tmux zip unzip procps locales clang libclang-rt-dev llvm
           mandoc groff-base libsqlite3-dev libsqlitecpp-dev libcli11-dev sqlite3)
 missing=()
 for p in "${packages[@]}"; do
