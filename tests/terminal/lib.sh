@@ -21,7 +21,9 @@
 
 set -euo pipefail
 
-TERM_WAIT=${TERM_WAIT:-15}          # seconds a wait may take before the test fails
+TERM_WAIT=${TERM_WAIT:-30}  # seconds a wait may take before the test fails: ample on a
+                            # busy machine of two CPUs and in the sanitizer build, and
+                            # spent only when the test fails
 TERM_MARKER="--terminal-given-back--"
 
 term_init() {
