@@ -16,7 +16,7 @@ std::string_view columns(std::string_view line, std::size_t from, std::size_t to
 
 // Lays `text` over the record at `col`, cut to `width`.
 void lay(char* record, std::size_t col, std::size_t width, std::string_view text) {
-    std::memcpy(record + col - 1, text.data(), std::min(width, text.size()));
+    std::copy_n(text.data(), std::min(width, text.size()), record + col - 1);
 }
 
 // The message number on the line after the marker line.
