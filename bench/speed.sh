@@ -239,7 +239,7 @@ rm -rf "$area"
 
 # ---- 7a and 8: the converter's extraction, the finder's idle time ----
 
-extract=$(bash "$here/extract.sh" "$BUILD" 100 3 | grep 'extraction / wc -l' || true)
+extract=$(bash "$here/extract.sh" "$BUILD" 100 3 0 | grep 'extraction / wc -l' || true)
 echo "record extraction of 100 MB (bench/extract.sh, at most 4): ${extract:-not measured}"
 idle=$(bash "$here/idle_cpu.sh" "$BUILD" 5 | grep 'idle at the main menu' || true)
 echo "finder waiting at its main menu (bench/idle_cpu.sh): ${idle:-not measured}"
