@@ -73,7 +73,6 @@ public:
 
     const Page& page(int p) const { return pages_[p]; }
     const Cell& cell(int row, int col) const { return pages_[visible_][row - 1][col - 1]; }
-    const Cell& cellOn(int page, int row, int col) const { return pages_[page][row - 1][col - 1]; }
     // The characters of one row of a page (80 bytes).
     std::string rowText(int row, int page = -1) const;
     // Counts changes to any page, so a backend can skip an unchanged frame.

@@ -284,7 +284,9 @@ TEST_F(HarvstTest, MissingSavedMessagesShowRows17To20AndOnlyEscOrEnterEnd) {
         h.installErrorHandler();
         keys.type("x").key(screenlib::scanKey(screenlib::scan::F1)).key(" ").type(c.last);
         EXPECT_EQ(runFrom(Step::Extraction), c.ends);
-        if (c.ends) EXPECT_EQ(ended, screenlib::ExitStatus::ErrorReport);
+        if (c.ends) {
+            EXPECT_EQ(ended, screenlib::ExitStatus::ErrorReport);
+        }
         EXPECT_TRUE(keys.scriptEmpty());
         EXPECT_EQ(text(shown(), 17, 5, 20), "Error is number  53 ");
     }

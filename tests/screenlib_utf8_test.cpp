@@ -43,7 +43,9 @@ TEST(Utf8, DecodesWellFormedCharactersOnly) {
         const auto d = screenlib::utf8::decode(c.bytes);
         EXPECT_EQ(d.result, c.result);
         EXPECT_EQ(d.length, c.length);
-        if (c.result == Result::Complete) EXPECT_EQ(d.codePoint, c.codePoint);
+        if (c.result == Result::Complete) {
+            EXPECT_EQ(d.codePoint, c.codePoint);
+        }
     }
 }
 
