@@ -109,6 +109,8 @@ TEST(DosDrives, AHostDirectoryShowsOnTheDeepestDriveThatHoldsIt) {
     EXPECT_FALSE(dp::hasUnmappedDrive("c:\\x"));
     EXPECT_TRUE(dp::hasUnmappedDrive("q:"));
     EXPECT_FALSE(dp::hasUnmappedDrive("work\\q:"));
+    EXPECT_EQ(dp::driveLetter("c:\\x"), 'C');
+    EXPECT_EQ(dp::driveLetter("work\\q:"), 0);
     EXPECT_EQ(dp::driveDirectory('c'), (scratch / "c").string());
     EXPECT_EQ(dp::driveDirectory('Q'), "");
 }

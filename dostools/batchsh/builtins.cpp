@@ -262,7 +262,7 @@ Outcome Interpreter::cd(std::string_view argText) {
             errLine("Invalid drive");
             return {1, false};
         }
-        outLine(std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(arg[0])))) + ":\\");
+        outLine(std::string(1, dp::driveLetter(arg)) + ":\\");
         return {};
     }
     std::string target;

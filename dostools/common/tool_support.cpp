@@ -161,8 +161,8 @@ bool hostPath(std::string_view dosPath, std::string& host, std::string& problem)
         host = screenlib::dospath::resolve(dosPath);
         return true;
     } catch (const screenlib::HostError&) {
-        // translate() refuses only a drive letter whose directory is not set.
-        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(dosPath.empty() ? '?' : dosPath[0])));
+        // resolve() refuses only a drive letter whose directory is not set.
+        const char letter = screenlib::dospath::driveLetter(dosPath);
         problem = std::string("drive ") + letter + ": is not mapped (DOS_DRIVE_" + letter + " is not set)";
         return false;
     }

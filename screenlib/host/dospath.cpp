@@ -106,6 +106,10 @@ bool isDriveOnly(std::string_view dosPath) { return dosPath.size() == 2 && hasDr
 
 bool hasUnmappedDrive(std::string_view dosPath) { return hasDrive(dosPath) && driveDirectory(dosPath[0]).empty(); }
 
+char driveLetter(std::string_view dosPath) {
+    return hasDrive(dosPath) ? static_cast<char>(std::toupper(static_cast<unsigned char>(dosPath[0]))) : 0;
+}
+
 std::string driveDirectory(char letter) {
     std::string var = "DOS_DRIVE_";
     var.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));

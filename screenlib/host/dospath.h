@@ -18,6 +18,8 @@ bool hasDrive(std::string_view dosPath);
 bool isDriveOnly(std::string_view dosPath);
 // True when the path begins with a drive letter whose directory is not set.
 bool hasUnmappedDrive(std::string_view dosPath);
+// The drive letter that the path begins with, in upper case; 0 when it has none.
+char driveLetter(std::string_view dosPath);
 // The host directory that DOS_DRIVE_<letter> names (either case of the
 // letter), or "" when the drive is not mapped.
 std::string driveDirectory(char letter);
