@@ -78,6 +78,18 @@ void Harvst::installErrorHandler() {
     handlerInstalled = true;
 }
 
+void Harvst::skipStartup(const finder::Settings& settings, const std::string& name) {
+    s = settings;
+    sourcePath = s.SAVEDFILE;
+    acceptName(name, extensionOf(name).value_or(""));
+    installErrorHandler();
+    openImportFile();
+}
+
+void Harvst::openImportFile() {
+    m.open(kImportFileNumber, s.DBDATAPATH + "\\A4-in.txt", screenlib::FileMode::Output);
+}
+
 void Harvst::loadSettingsFirstPass() {
     // The program has no handler of its own yet: a failing load gets the
     // standard report, told where it happened, and ends the run.
@@ -97,7 +109,7 @@ Step Harvst::startup() {
 
     if (!handlerInstalled) installErrorHandler();
 
-    m.open(kImportFileNumber, s.DBDATAPATH + "\\A4-in.txt", screenlib::FileMode::Output);
+    openImportFile();
 
     m.locate(15, 7);
     m.color(s.HICOLOR);
@@ -149,8 +161,13 @@ void Harvst::checkName() {
     // messages that no search finds.
     if (screenlib::dosfs::nameExists(newPath) || archiveHoldsName(s.ZIPPATH + s.ZIPNAME, answer))
         refuseName("That name is already used. Choose another.");
-    uniqueName = answer;
-    extension = *ext;
+    acceptName(answer, *ext);
+}
+
+void Harvst::acceptName(const std::string& name, const std::string& ext) {
+    uniqueName = name;
+    newPath = s.WORKDIR + "\\" + name;
+    extension = ext;
 }
 
 void Harvst::refuseName(std::string_view message) {

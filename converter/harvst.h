@@ -39,6 +39,11 @@ public:
     screenlib::ExitStatus runFrom(Step first);
     // From here on every failure goes to the error handler.
     void installErrorHandler();
+    // Leaves the state that the start-up leaves once it accepts `name` with
+    // `settings` loaded: the unique name, the new path WORKDIR \ name and the
+    // extension, the error handler installed and the import file open. Tests
+    // start a run at a later step from here.
+    void skipStartup(const finder::Settings& settings, const std::string& name);
 
     // Program-wide state, open to tests.
     finder::Settings s;
@@ -58,6 +63,8 @@ private:
     void loadSettingsFirstPass();
     void drawStartScreen();
     void checkName();
+    void acceptName(const std::string& name, const std::string& ext);
+    void openImportFile();
     [[noreturn]] void refuseName(std::string_view message);
 
     // Rename and compression (batches.cpp).

@@ -265,23 +265,21 @@ TEST_F(HarvstTest, MissingSavedMessagesShowRows17To20AndOnlyEscOrEnterEnd) {
     EXPECT_EQ(fgAt(shown(), 20, 5), al);
 
     struct Case {
-        std::string newPath;
+        std::string name;
         std::string last;
         bool ends;
     };
     const std::vector<Case> cases = {
-        {"work\\921015.LNH", "\x1b", true},
-        {"work\\921015.LNH", "\r", true},
-        {"work\\921015.LNH", "n", false},
+        {"921015.LNH", "\x1b", true},
+        {"921015.LNH", "\r", true},
+        {"921015.LNH", "n", false},
         // A name into a directory that is not there: the copy was never made.
-        {"work\\SUB\\X.Y", "\r", true},
+        {"SUB\\X.Y", "\r", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.newPath + " then key " + std::to_string(c.last[0]));
+        SCOPED_TRACE(c.name + " then key " + std::to_string(c.last[0]));
         fresh();
-        h.s = settings;
-        h.newPath = c.newPath;
-        h.installErrorHandler();
+        h.skipStartup(settings, c.name);
         keys.type("x").key(screenlib::scanKey(screenlib::scan::F1)).key(" ").type(c.last);
         EXPECT_EQ(runFrom(Step::Extraction), c.ends);
         if (c.ends) {

@@ -50,14 +50,8 @@ protected:
     // `content` already at the new path, where the rename batch's copy puts
     // the saved messages.
     void prepareExtraction(const std::string& content, const std::string& name = "921015.LNH") {
-        h.s = settings;
-        h.uniqueName = name;
-        h.newPath = settings.WORKDIR + "\\" + name;
-        h.extension = name.substr(name.find_last_of('.') + 1);
-        h.sourcePath = settings.SAVEDFILE;
+        h.skipStartup(settings, name);
         testsupport::writeFile(screenlib::dospath::resolve(h.newPath), content);
-        h.installErrorHandler();
-        m.open(converter::kImportFileNumber, settings.DBDATAPATH + "\\A4-in.txt", screenlib::FileMode::Output);
     }
 
     // A new start given `typed` and Enter as the answer to the name question,

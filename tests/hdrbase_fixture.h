@@ -94,13 +94,10 @@ protected:
         screenlib::ScriptedBackend k;
         screenlib::Machine mm{k};
         converter::Harvst h{mm};
-        h.s = settings;
-        h.s.READER = static_cast<float>(reader);
-        h.uniqueName = name;
-        h.newPath = settings.WORKDIR + "\\" + name;
+        finder::Settings layout = settings;
+        layout.READER = static_cast<float>(reader);
+        h.skipStartup(layout, name);
         testsupport::writeFile(scratch / "work" / name, content);
-        h.installErrorHandler();
-        mm.open(converter::kImportFileNumber, settings.DBDATAPATH + "\\A4-in.txt", screenlib::FileMode::Output);
         k.type("k").type("k");  // after the end texts and at the closing screen
         EXPECT_TRUE(testsupport::runsToEnd([&] { h.runFrom(converter::Step::Extraction); }));
         return testsupport::readFile(scratch / "dbdata" / "A4-in.txt");
