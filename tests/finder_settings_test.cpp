@@ -105,14 +105,18 @@ TEST_F(SettingsTest, FullDiskDuringSaveLeavesTheOldFileWhole) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP();
     finder::saveSettings(m, settings);
     const std::string before = readFile(scratch / "postrak.set");
+    std::filesystem::permissions(scratch / "postrak.set",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     // The new file is written beside the old one; make that place a full device.
     std::filesystem::create_symlink("/dev/full", scratch / "postrak.set.new~");
+    const auto deviceMode = std::filesystem::status("/dev/full").permissions();
     finder::Settings s = settings;
     s.BGCOLOR = 4;
     EXPECT_THROW(finder::saveSettings(m, s), Raised);
     EXPECT_EQ(errors, std::vector<int>{61});
     m.closeAll();
     EXPECT_EQ(readFile(scratch / "postrak.set"), before);
+    EXPECT_EQ(std::filesystem::status("/dev/full").permissions(), deviceMode) << "the device took the file's mode";
 }
 
 // A quoted item is taken byte for byte, so a hand-edited file can put a line

@@ -87,8 +87,12 @@ void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
     }
     f->fd = ::open(target.c_str(), flags, 0666);
     if (f->fd < 0) fail(dospath::errorFromErrno(errno, target, reading));
-    if (mode == FileMode::OutputAtomic && ::stat(f->hostPath.c_str(), &st) == 0)
-        ::fchmod(f->fd, st.st_mode & 07777);  // the new file keeps the old one's permissions
+    // The new file keeps the old one's permissions; what the temporary name
+    // leads to when it is no plain file (a device, say) keeps its own.
+    struct stat opened;
+    if (mode == FileMode::OutputAtomic && ::stat(f->hostPath.c_str(), &st) == 0 && ::fstat(f->fd, &opened) == 0 &&
+        S_ISREG(opened.st_mode))
+        ::fchmod(f->fd, st.st_mode & 07777);
     if (reading) {
         f->in = std::make_unique<LineReader>([fd = f->fd](char* into, std::size_t room) {
             ssize_t r;
