@@ -50,7 +50,7 @@ done
 mkdir -p "$demo"
 demo=$(cd "$demo" && pwd)
 case $demo in
-/ | "$root" | "$HOME") echo "demo.sh: will not lay out the demo in $demo" >&2; exit 1 ;;
+/ | "$root" | "${HOME:-/}") echo "demo.sh: will not lay out the demo in $demo" >&2; exit 1 ;;
 esac
 rm -rf "${demo:?}"/{archive,work,reader,db,dbdata,ptrktemp,postrak.set}
 # The directories, the settings file and the manual in the work directory, as
