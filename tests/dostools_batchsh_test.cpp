@@ -284,6 +284,42 @@ TEST_F(BatchshTest, ProgramLookUp) {
     }
 }
 
+// A program that is the last thing a run does takes the interpreter's place;
+// one with more to follow is waited for. Either way its output and exit status
+// are what the run shows and ends with; a program that cannot start is a bad
+// command wherever it stands.
+TEST_F(BatchshTest, LastProgramTakesTheInterpretersPlace) {
+    makeExecutable(c / "TOOLS" / "parent", "#!/bin/sh\necho \"parent: $(cat /proc/$PPID/comm)\"\nexit 3\n");
+    makeExecutable(c / "TOOLS" / "broken", "not a program\n");
+    struct Case {
+        const char* name;
+        const char* batch;  // zipq.bat, or empty: the line itself is the command
+        const char* line;
+        const char* expected;
+        int status;
+    };
+    const Case cases[] = {
+        {"the command line", "", "C:\\TOOLS\\parent x", "parent: test_dostools\n", 3},
+        {"last line, blank lines after it", "C:\\TOOLS\\parent\r\n\r\n  @  \r\n\x1a" "echo gone\r\n", "zipq",
+         "C:\\WORK>C:\\TOOLS\\parent\nparent: test_dostools\n", 3},
+        {"a line after it", "C:\\TOOLS\\parent\r\necho after\r\n", "zipq",
+         "C:\\WORK>C:\\TOOLS\\parent\nparent: batchsh\nC:\\WORK>echo after\nafter\n", 0},
+        {"last line of a batch started last", "C:\\WORK\\two\r\n", "zipq",
+         "C:\\WORK>C:\\WORK\\two\nC:\\WORK>C:\\TOOLS\\parent\nparent: test_dostools\n", 3},
+        {"cannot start, last", "", "C:\\TOOLS\\broken", "Bad command or file name\n", 1},
+        {"cannot start, a line after it", "C:\\TOOLS\\broken\r\necho after\r\n", "zipq",
+         "C:\\WORK>C:\\TOOLS\\broken\nBad command or file name\nC:\\WORK>echo after\nafter\n", 0},
+    };
+    writeFile(c / "WORK" / "two.bat", "C:\\TOOLS\\parent\r\n");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        writeFile(c / "WORK" / "zipq.bat", k.batch);
+        Result r = batchsh(k.line);
+        EXPECT_EQ(r.out, k.expected);
+        EXPECT_EQ(r.status, k.status);
+    }
+}
+
 TEST_F(BatchshTest, BatchLinesAreShownAfterThePrompt) {
     writeFile(c / "WORK" / "show.bat",
               "echo one\r\n@echo quiet\r\n\r\nrem nothing\r\necho off\r\necho hidden prompt\r\necho.\r\n"

@@ -75,7 +75,7 @@ const Interpreter::Command Interpreter::kCommands[] = {
     {"pause", &Interpreter::pause}, {"echo", &Interpreter::echo}, {"rem", &Interpreter::rem},
 };
 
-Outcome Interpreter::runLine(std::string_view line) {
+Outcome Interpreter::runLine(std::string_view line, bool last) {
     line = trimRight(trimLeft(line));
     if (line.empty()) return {};
     std::size_t end = 0;
@@ -98,7 +98,7 @@ Outcome Interpreter::runLine(std::string_view line) {
             return (this->*c.run)(args);
         }
     }
-    return runProgram(word, rest);
+    return runProgram(word, rest, last);
 }
 
 namespace {
@@ -123,13 +123,27 @@ std::string findProgram(const std::string& word) {
     return {};
 }
 
+// Whether a line of the batch text from `pos` on holds a command: a line of
+// blanks, or of an @ and blanks, runs nothing.
+bool commandFollows(std::string_view text, std::size_t pos) {
+    for (std::string_view rest = text.substr(pos); !rest.empty();) {
+        std::size_t eol = rest.find_first_of("\r\n");
+        std::string_view cmd = trimLeft(rest.substr(0, eol));
+        if (!cmd.empty() && cmd.front() == '@') cmd.remove_prefix(1);
+        if (!trimRight(cmd).empty()) return true;
+        if (eol == std::string_view::npos) break;
+        rest.remove_prefix(eol + 1);
+    }
+    return false;
+}
+
 bool endsWithBat(const std::string& path) {
     return path.size() >= 4 && dostools::lowerCase(path.substr(path.size() - 4)) == ".bat";
 }
 
 }  // namespace
 
-Outcome Interpreter::runProgram(const std::string& word, std::string_view argText) {
+Outcome Interpreter::runProgram(const std::string& word, std::string_view argText, bool last) {
     std::string host = findProgram(word);
     if (host.empty()) {
         errLine("Bad command or file name");
@@ -137,7 +151,7 @@ Outcome Interpreter::runProgram(const std::string& word, std::string_view argTex
     }
     if (endsWithBat(host)) {
         // A batch file started from a batch file takes over: the first one ends.
-        Outcome o = runBatch(host);
+        Outcome o = runBatch(host, last);
         o.stopBatch = true;
         return o;
     }
@@ -146,6 +160,14 @@ Outcome Interpreter::runProgram(const std::string& word, std::string_view argTex
     argv.push_back(host.data());
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    if (last) {
+        // Nothing is left to do after the program but to pass its exit status
+        // on, so it takes the interpreter's place (the same process, terminal,
+        // environment and descriptors) rather than being started and waited for.
+        ::execve(host.c_str(), argv.data(), environ);
+        errLine("Bad command or file name");
+        return {1, false};
+    }
     pid_t pid;
     int rc = ::posix_spawn(&pid, host.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
@@ -159,7 +181,7 @@ Outcome Interpreter::runProgram(const std::string& word, std::string_view argTex
     return {1, false};
 }
 
-Outcome Interpreter::runBatch(const std::string& hostPath) {
+Outcome Interpreter::runBatch(const std::string& hostPath, bool last) {
     if (++depth_ > 16) {
         --depth_;
         errLine("Batch files nested too deeply");
@@ -179,7 +201,7 @@ Outcome Interpreter::runBatch(const std::string& hostPath) {
     // Ctrl-Z marks the end of a DOS text file.
     if (auto z = text.find('\x1a'); z != std::string::npos) text.resize(z);
 
-    Outcome last;
+    Outcome outcome;
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t eol = text.find_first_of("\r\n", pos);
@@ -192,12 +214,12 @@ Outcome Interpreter::runBatch(const std::string& hostPath) {
         if (quiet) cmd.remove_prefix(1);
         if (trimRight(cmd).empty()) continue;
         if (echoOn_ && !quiet) outLine(dp::displayDir(screenlib::host::currentDirectory()) + ">" + std::string(cmd));
-        last = runLine(cmd);
-        if (last.stopBatch) break;
+        outcome = runLine(cmd, last && !commandFollows(text, pos));
+        if (outcome.stopBatch) break;
     }
     --depth_;
-    last.stopBatch = false;
-    return last;
+    outcome.stopBatch = false;
+    return outcome;
 }
 
 }  // namespace batchsh

@@ -35,7 +35,9 @@ struct Outcome {
 // or a host program started directly.
 class Interpreter {
 public:
-    Outcome runLine(std::string_view line);
+    // `last`: nothing of this run comes after the line, so that a program it
+    // starts replaces the interpreter instead of being waited for.
+    Outcome runLine(std::string_view line, bool last = false);
 
 private:
     using Builtin = Outcome (Interpreter::*)(std::string_view args);
@@ -53,8 +55,8 @@ private:
     Outcome echo(std::string_view args);
     Outcome rem(std::string_view) { return {}; }
 
-    Outcome runProgram(const std::string& word, std::string_view args);
-    Outcome runBatch(const std::string& hostPath);
+    Outcome runProgram(const std::string& word, std::string_view args, bool last);
+    Outcome runBatch(const std::string& hostPath, bool last);
 
     bool echoOn_ = true;
     int depth_ = 0;

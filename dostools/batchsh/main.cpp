@@ -52,5 +52,5 @@ int main(int argc, char** argv) {
     dostools::setProgramName("batchsh");  // names the temporary files of a copy
     dostools::installTempCleanup();
     batchsh::Interpreter interpreter;
-    return interpreter.runLine(line).status;
+    return interpreter.runLine(line, true).status;
 }
