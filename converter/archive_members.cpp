@@ -8,6 +8,7 @@
 
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/file_table.h"
+#include "screenlib/host/time_zone.h"
 
 namespace converter {
 
@@ -27,6 +28,7 @@ bool archiveHoldsName(std::string_view archivePath, std::string_view name) {
     if (!screenlib::dosfs::fileExists(archivePath)) return false;
     const std::string host = screenlib::dospath::resolve(archivePath);
     int error = 0;
+    const screenlib::host::TimeZoneReadOnce zone;  // libzip converts every entry's date
     zip_t* za = zip_open(host.c_str(), ZIP_RDONLY, &error);
     if (!za) return false;
 

@@ -23,6 +23,7 @@
 #include "dostools/common/zip_support.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/io.h"
+#include "screenlib/host/time_zone.h"
 
 namespace {
 
@@ -467,6 +468,6 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
     setProgramName("pkunzip");
     installTempCleanup();
-    loadTimeZoneOnce();
+    const screenlib::host::TimeZoneReadOnce zone;  // libzip converts every entry's date
     return run(argc, argv);
 }

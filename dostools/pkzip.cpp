@@ -15,6 +15,7 @@
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
+#include "screenlib/host/time_zone.h"
 #include "screenlib/host/utf8.h"
 
 namespace {
@@ -282,6 +283,6 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
     setProgramName("pkzip");
     installTempCleanup();
-    loadTimeZoneOnce();
+    const screenlib::host::TimeZoneReadOnce zone;  // libzip converts every entry's date
     return run(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
 #include "screenlib/host/line_reader.h"
+#include "screenlib/host/time_zone.h"
 
 namespace hdrbase {
 
@@ -106,6 +107,7 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
         throw Failure("cannot open the archive " + hostName(dosPath), hostReason(e));
     }
     int code = 0;
+    const screenlib::host::TimeZoneReadOnce zone;  // libzip converts every entry's date
     zip_t* opened = zip_open(host.c_str(), ZIP_RDONLY, &code);
     if (!opened) {
         zip_error_t ze;

@@ -2,7 +2,6 @@
 #include "dostools/common/zip_support.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <ctime>
 
 #include "dostools/common/tool_support.h"
@@ -14,11 +13,6 @@ namespace {
 // follows), then the time as four little-endian bytes of Unix seconds.
 constexpr zip_uint16_t kExtendedTimestamp = 0x5455;
 }  // namespace
-
-void loadTimeZoneOnce() {
-    if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
-    ::tzset();
-}
 
 std::string zipErrorText(zip_error_t* error) {
     const char* text = zip_error_strerror(error);

@@ -9,12 +9,6 @@
 
 namespace dostools {
 
-// Makes the local time zone read once per process: with TZ unset, the C
-// library looks at the zone file again on every date conversion, and libzip
-// converts the date of every entry when it opens an archive. TZ then names
-// the same file that an unset TZ stands for, so every date stays as it was.
-void loadTimeZoneOnce();
-
 // The text of a libzip error, with the system's reason where there is one.
 std::string zipErrorText(zip_error_t* error);
 std::string zipErrorText(int zipErrorCode, int systemErrno = 0);
