@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "screenlib/child_process.h"
+#include "screenlib/pty_child.h"
 #include "screenlib/host/locations.h"
 #include "screenlib/line_input.h"
 

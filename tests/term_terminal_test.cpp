@@ -18,7 +18,7 @@
 #include <string>
 
 #include "screenlib/host/printer.h"
-#include "screenlib/term/terminal.h"
+#include "screenlib/term/terminal_backend.h"
 #include "support/scoped_env.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "screenlib/host/program_info.h"
 #include "screenlib/machine.h"
-#include "screenlib/term/terminal.h"
+#include "screenlib/term/terminal_backend.h"
 
 namespace screenlib {
 

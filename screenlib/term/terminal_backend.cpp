@@ -1,6 +1,6 @@
 // The real terminal through ncursesw: the visible page drawn at the top left,
 // keys read as raw bytes and decoded into PC keys.
-#include "screenlib/term/terminal.h"
+#include "screenlib/term/terminal_backend.h"
 
 #include <curses.h>
 #include <langinfo.h>

@@ -1,6 +1,6 @@
 // Child programs on a pseudo-terminal: the start with posix_spawn, the
 // output and key pump, and the reaping.
-#include "screenlib/child_process.h"
+#include "screenlib/pty_child.h"
 
 #include <fcntl.h>
 #include <pty.h>
