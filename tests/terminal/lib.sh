@@ -49,8 +49,9 @@ term_stop() {
 }
 
 # tmux on the server of the program started last; -u so that captured text
-# comes out as UTF-8.
-tm() { LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -S "$TERM_SOCKET" -f /dev/null "$@"; }
+# comes out as UTF-8. The pane's command runs under /bin/sh, whatever the
+# user's login shell (nologin for a system user).
+tm() { LANG=C.UTF-8 LC_ALL=C.UTF-8 SHELL=/bin/sh tmux -u -S "$TERM_SOCKET" -f /dev/null "$@"; }
 
 term_fail() {
     echo "FAIL: $*" >&2
