@@ -53,17 +53,11 @@ std::string dirLine(const std::string& name, const struct stat& st) {
     return padRight(name, 20) + " " + size + "  " + when;
 }
 
-}  // namespace
-
-Outcome Interpreter::dir(std::string_view argText) {
-    auto args = splitWords(argText);
-    std::string spec = args.empty() ? std::string() : args[0];
-    if (dp::hasUnmappedDrive(spec)) {
-        errLine("Invalid drive");
-        return {1, false};
-    }
-    std::string directory;
-    std::string pattern = "*.*";
+// Where a dir argument points: the directory to list and the pattern of the
+// names shown (every name when it names a directory). False when the path
+// leads nowhere.
+bool listingTarget(const std::string& spec, std::string& directory, std::string& pattern) {
+    pattern = "*.*";
     try {
         std::string host = spec.empty() ? std::string(".") : dp::resolve(spec);
         if (dostools::isDirectory(host)) {
@@ -74,38 +68,38 @@ Outcome Interpreter::dir(std::string_view argText) {
             pattern = slash == std::string::npos ? t : t.substr(slash + 1);
             directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : dp::resolve(t.substr(0, slash)));
         }
+        return true;
     } catch (const HostError&) {
-        errLine("File not found");
-        return {1, false};
+        return false;
     }
+}
 
-    struct Entry {
-        std::string name;
-        struct stat st;
-    };
-    std::vector<Entry> entries;
-    if (DIR* d = ::opendir(directory.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            std::string n = e->d_name;
-            if (n == "." || n == ".." || !dp::wildMatch(pattern, n)) continue;
-            Entry entry{n, {}};
-            if (statPath(joinPath(directory, n), entry.st)) entries.push_back(entry);
-        }
-        ::closedir(d);
-    } else {
-        errLine("File not found");
-        return {1, false};
+struct Entry {
+    std::string name;
+    struct stat st;
+};
+
+// The entries of `directory` whose names `pattern` matches, sorted by name
+// without regard to case. False when the directory cannot be read.
+bool matchingEntries(const std::string& directory, const std::string& pattern, std::vector<Entry>& entries) {
+    DIR* d = ::opendir(directory.c_str());
+    if (!d) return false;
+    while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == ".." || !dp::wildMatch(pattern, n)) continue;
+        Entry entry{n, {}};
+        if (statPath(joinPath(directory, n), entry.st)) entries.push_back(entry);
     }
+    ::closedir(d);
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return dostools::lowerCase(a.name) < dostools::lowerCase(b.name);
     });
+    return true;
+}
 
-    outLine(" Directory of " + dp::displayDir(directory));
-    outLine("");
-    if (entries.empty()) {
-        errLine("File not found");
-        return {1, false};
-    }
+// One line per entry, then the count and bytes of the files and the bytes
+// free on the directory's file system.
+void printEntries(const std::string& directory, const std::vector<Entry>& entries) {
     unsigned long long bytes = 0;
     int files = 0;
     for (const Entry& e : entries) {
@@ -124,6 +118,30 @@ Outcome Interpreter::dir(std::string_view argText) {
         std::snprintf(line, sizeof line, "%24s bytes free", withThousands(freeBytes).c_str());
         outLine(line);
     }
+}
+
+}  // namespace
+
+Outcome Interpreter::dir(std::string_view argText) {
+    auto args = splitWords(argText);
+    std::string spec = args.empty() ? std::string() : args[0];
+    if (dp::hasUnmappedDrive(spec)) {
+        errLine("Invalid drive");
+        return {1, false};
+    }
+    std::string directory, pattern;
+    std::vector<Entry> entries;
+    if (!listingTarget(spec, directory, pattern) || !matchingEntries(directory, pattern, entries)) {
+        errLine("File not found");
+        return {1, false};
+    }
+    outLine(" Directory of " + dp::displayDir(directory));
+    outLine("");
+    if (entries.empty()) {
+        errLine("File not found");
+        return {1, false};
+    }
+    printEntries(directory, entries);
     return {};
 }
 
