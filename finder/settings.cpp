@@ -7,6 +7,7 @@
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/file_table.h"
 #include "screenlib/host/locations.h"
+#include "screenlib/host/number_format.h"
 #include "screenlib/machine.h"
 
 namespace finder {
@@ -92,7 +93,7 @@ std::optional<OutputMode> Settings::outputMode() const {
 std::string defaultOutputPath(const Settings& s) { return s.WORKDIR + "\\outfile.txt"; }
 
 std::string settingsNumber(double v) {
-    std::string t = screenlib::Screen::formatNumber(v);
+    std::string t = screenlib::formatNumber(v);
     // The console's format has a sign place and a trailing blank; the file has neither.
     if (!t.empty() && t.front() == ' ') t.erase(0, 1);
     if (!t.empty() && t.back() == ' ') t.pop_back();

@@ -66,7 +66,6 @@ public:
     void teletype(std::string_view bytes);
     // The number format: a blank or "-", the digits, one blank.
     void printNumber(double value, bool lineEnd = false);
-    static std::string formatNumber(double value);
 
     // Bell requests since the last call (the Machine hands them to the backend).
     int takeBells();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "screenlib/host/errors.h"
+#include "screenlib/host/number_format.h"
 #include "screenlib/screen.h"
 #include "support/screen_probe.h"
 
@@ -148,9 +149,9 @@ TEST(ScreenModel, PagesAreSeparate) {
 }
 
 TEST(ScreenModel, NumberFormat) {
-    EXPECT_EQ(Screen::formatNumber(53), " 53 ");
-    EXPECT_EQ(Screen::formatNumber(-4), "-4 ");
-    EXPECT_EQ(Screen::formatNumber(0), " 0 ");
-    EXPECT_EQ(Screen::formatNumber(2.5), " 2.5 ");
-    EXPECT_EQ(Screen::formatNumber(0.25), " .25 ");
+    EXPECT_EQ(screenlib::formatNumber(53), " 53 ");
+    EXPECT_EQ(screenlib::formatNumber(-4), "-4 ");
+    EXPECT_EQ(screenlib::formatNumber(0), " 0 ");
+    EXPECT_EQ(screenlib::formatNumber(2.5), " 2.5 ");
+    EXPECT_EQ(screenlib::formatNumber(0.25), " .25 ");
 }
