@@ -236,6 +236,12 @@ Node textNode(const Token& t) {
     return n;
 }
 
+// Bounds that keep a translated query within what the database's parsers
+// take (their stacks and expression depth), and the translation's own
+// recursion shallow: groups and NOTs inside each other, and terms in all.
+constexpr int kMaxNesting = 12;
+constexpr std::size_t kMaxTerms = 200;
+
 class Parser {
 public:
     explicit Parser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
@@ -286,8 +292,19 @@ private:
         return n;
     }
 
+    // Entered for each group and each NOT; refuses nesting beyond kMaxNesting.
+    struct Nested {
+        explicit Nested(int& depth) : depth_(depth) {
+            if (++depth_ > kMaxNesting)
+                throw QueryError("groups and NOTs nest more than " + std::to_string(kMaxNesting) + " deep");
+        }
+        ~Nested() { --depth_; }
+        int& depth_;
+    };
+
     Node unary(const std::string& field) {
         if (peek().type == Token::Not) {
+            Nested nested(depth_);
             take();
             const auto type = peek().type;
             if (type == Token::End || type == Token::Close || type == Token::Or || type == Token::And)
@@ -303,11 +320,13 @@ private:
     Node primary(const std::string& field) {
         const Token& t = take();
         if (t.type == Token::Open) {
+            Nested nested(depth_);
             Node n = orExpr(t.field.empty() ? field : t.field);
             if (take().type != Token::Close) throw QueryError("a ( is not closed");
             return n;
         }
         if (t.type != Token::Word) throw QueryError("AND, OR and NOT need a term on each side");
+        if (++terms_ > kMaxTerms) throw QueryError("the query holds more than " + std::to_string(kMaxTerms) + " terms");
         Token word = t;
         if (word.field.empty()) word.field = field;
         if (word.field.empty() && !word.quoted && word.text == "*") return Node{};
@@ -317,6 +336,8 @@ private:
 
     std::vector<Token> t_;
     std::size_t pos_ = 0;
+    int depth_ = 0;
+    std::size_t terms_ = 0;
 };
 
 std::string quote(const std::string& s) {

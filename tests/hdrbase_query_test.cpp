@@ -153,6 +153,32 @@ TEST_F(QueryTest, QueriesThatCannotBeReadAreRefused) {
     }
 }
 
+// The largest queries the language takes are still ones the database answers;
+// one group, NOT or term more is refused before the database sees it.
+TEST_F(QueryTest, NestingAndLengthAreBoundedWhereTheDatabaseStillAnswers) {
+    auto nested = [](int depth, const std::string& inner) {
+        std::string q = inner;
+        for (int i = 0; i < depth; ++i) q = (i % 2 ? "NOT (" : "(seed OR number:1..9999 OR (") + q + (i % 2 ? ")" : "))");
+        return q;
+    };
+    auto terms = [](int count) {
+        std::string q = "seed";
+        for (int i = 1; i < count; ++i) q += i % 3 ? " OR number:" + std::to_string(i) : " OR from:w" + std::to_string(i) + "*";
+        return q;
+    };
+    // Each level of `nested` opens two groups or a NOT and a group.
+    EXPECT_NO_THROW(find(nested(6, "swap")));
+    EXPECT_NO_THROW(find(terms(200)));
+    // Numbers below 200 but multiples of 3 are asked for by no term: 5 and 58, not 99.
+    EXPECT_EQ(find(terms(200)), (Keys{"CDR5", "LNH1201", "LNH1207", "CDR58"}));
+    EXPECT_THROW(hdrbase::translate(nested(7, "swap")), hdrbase::QueryError);
+    EXPECT_THROW(hdrbase::translate(std::string(13, '(') + "seed" + std::string(13, ')')), hdrbase::QueryError);
+    EXPECT_THROW(hdrbase::translate(terms(201)), hdrbase::QueryError);
+    std::string nots;
+    for (int i = 0; i < 100000; ++i) nots += "NOT ";
+    EXPECT_THROW(hdrbase::translate(nots + "seed"), hdrbase::QueryError);
+}
+
 TEST_F(QueryTest, SortKeysOrderTheMatches) {
     hdrbase::Database db(databasePath().string(), false);
     auto numbers = [&](hdrbase::SortKey key, std::optional<std::int64_t> limit = std::nullopt) {
