@@ -221,8 +221,9 @@ std::uint32_t directoryStart(const std::string& zip) {
 
 // An update writes only what changes: every byte before the old directory is
 // kept, the new members and the directory follow. Killed at any moment, it
-// leaves the old archive whole (a SIGKILL may leave its temporary file, which
-// nothing takes for an archive; any other ending signal removes it too).
+// leaves the old archive whole, or the new one once that is in its place (a
+// SIGKILL may leave its temporary file, which nothing takes for an archive;
+// any other ending signal removes it too).
 TEST_F(Pack, UpdateKeepsTheUnchangedFrontAndAKillLeavesTheOldArchiveWhole) {
     for (int i = 0; i < 6; ++i) writeFile(scratch / "work" / ("9210" + std::to_string(10 + i) + ".LNH"), noise(1 << 20));
     ASSERT_EQ(runTool("pkzip", {"arch/SAVED.ZIP", "work\\*.LNH"}).status, 0);
@@ -261,8 +262,12 @@ TEST_F(Pack, UpdateKeepsTheUnchangedFrontAndAKillLeavesTheOldArchiveWhole) {
                 EXPECT_EQ(WEXITSTATUS(status), 0);
                 expectSound(archive);
                 writeFile(archive, old);  // the next round starts from the old archive again
-            } else {
-                EXPECT_EQ(now, old);
+            } else if (now != old) {
+                // The signal came after the new archive had taken the old one's
+                // place, so the tool died with the update done: it must be whole.
+                expectSound(archive);
+                EXPECT_EQ(memberText(archive, "921021.LNH"), readFile(scratch / "work" / "921021.LNH"));
+                writeFile(archive, old);
             }
             std::set<std::string> left = namesIn(scratch / "arch");
             left.erase("SAVED.ZIP");
