@@ -13,6 +13,17 @@ namespace converter {
 
 inline constexpr std::size_t kRecordLength = 164;
 
+// The nine entries of a record, in record order, by their columns (counted
+// from 1) and widths; what each holds in the two layouts is laid out by
+// layRecord.
+struct RecordEntry {
+    std::size_t column, width;
+};
+namespace record {
+inline constexpr RecordEntry kUniqueName{1, 12}, kBbs{13, 25}, kDate{38, 16}, kNumber{54, 5}, kFrom{59, 25},
+    kTo{84, 25}, kSubject{109, 25}, kTail{134, 5}, kArea{139, 25};
+}  // namespace record
+
 // The five lines of a header block: the marker line and the four after it.
 using HeaderBlock = std::array<std::string, 5>;
 

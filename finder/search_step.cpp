@@ -52,8 +52,8 @@ Step Postrak::searchMessage() {
         m.raise(screenlib::err::FileNotFound);  // the file-not-found dialog, which never comes back
         return cleanUp(extractedPath);
     }
-    // Keep the spacing: two blanks after the directory and one at the end are
-    // part of the line that the batch file has always held.
+    // Keep the spacing: the batch file has always held two blanks after the
+    // directory and one at the end of this line.
     const std::string unzipLine =
         s.PACKERPATH + "\\pkunzip " + s.ZIPPATH + s.ZIPNAME + " " + kTempDir + "\\  " + uniqueName + " -o ";
     m.runBatch(kBatchFileNumber, s.WORKDIR + "\\zipq", {unzipLine});

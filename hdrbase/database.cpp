@@ -199,7 +199,7 @@ Database::Import::Import(Database& db) : db_(db) {
     // holds some 60,000 records' terms: a GB archive's import takes about half
     // the time to index, for a bound of about 40 MB more memory whatever the
     // size of the import. The setting is the index's own, stored with it, and
-    // part of this transaction like the rows.
+    // rolls back with this transaction like the rows.
     db_.db_.exec("INSERT INTO header_text(header_text, rank) VALUES('hashsize', " + std::to_string(kIndexMemory) +
                  ")");
     firstId_ = db_.db_.execAndGet("SELECT coalesce(max(id), 0) + 1 FROM header").getInt64();

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "converter/header_record.h"
+
 namespace hdrbase {
 
 // One entry of the record: its query field name, its columns (counted from 1)
@@ -22,15 +24,15 @@ struct Entry {
 // who wrote it, to whom, the subject, the third-line tail (the reply number or
 // flags; BlueWave: "NA") and the area or conference.
 inline constexpr std::array<Entry, 9> kEntries = {{
-    {"file", 1, 12},
-    {"bbs", 13, 25},
-    {"date", 38, 16},
-    {"number", 54, 5},
-    {"from", 59, 25},
-    {"to", 84, 25},
-    {"subject", 109, 25},
-    {"flags", 134, 5},
-    {"area", 139, 25},
+    {"file", converter::record::kUniqueName.column, converter::record::kUniqueName.width},
+    {"bbs", converter::record::kBbs.column, converter::record::kBbs.width},
+    {"date", converter::record::kDate.column, converter::record::kDate.width},
+    {"number", converter::record::kNumber.column, converter::record::kNumber.width},
+    {"from", converter::record::kFrom.column, converter::record::kFrom.width},
+    {"to", converter::record::kTo.column, converter::record::kTo.width},
+    {"subject", converter::record::kSubject.column, converter::record::kSubject.width},
+    {"flags", converter::record::kTail.column, converter::record::kTail.width},
+    {"area", converter::record::kArea.column, converter::record::kArea.width},
 }};
 
 inline constexpr std::size_t kFile = 0, kDate = 2, kNumber = 3, kFrom = 4, kSubject = 6, kArea = 8;
