@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dostools/common/central_directory.h"
 #include "dostools/common/codecs.h"
 #include "dostools/common/temp_file.h"
 #include "dostools/common/tool_support.h"
@@ -173,38 +174,266 @@ private:
     std::unordered_map<std::string, std::string> names_;
 };
 
+// Whether every name is ASCII without wildcards. Such a name selects only a
+// member whose name, or last part of it, is the name in any case: its stored
+// name then ends in those ASCII bytes whatever its character set, so a look at
+// the raw names, with nothing converted or copied, passes over the others.
+bool plainAsciiNames(const std::vector<std::string>& patterns) {
+    return std::all_of(patterns.begin(), patterns.end(), [](const std::string& p) {
+        return !p.empty() && !screenlib::dospath::hasWildcards(p) &&
+               std::all_of(p.begin(), p.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    });
+}
+
+// False only when no plain name can select the member whose raw name is `name`.
+bool mayMatchPlainName(std::string_view name, const std::vector<std::string>& patterns) {
+    return std::any_of(patterns.begin(), patterns.end(), [name](const std::string& p) {
+        if (p.size() > name.size()) return false;
+        std::string_view tail = name.substr(name.size() - p.size());
+        for (std::size_t k = 0; k < p.size(); ++k)
+            if (std::tolower(static_cast<unsigned char>(tail[k])) != std::tolower(static_cast<unsigned char>(p[k])))
+                return false;
+        return true;
+    });
+}
+
+// The output directory as a host path; created when it does not exist yet.
+bool openOutputDirectory(const Options& o, std::string& host, int& fd) {
+    std::string problem;
+    host.clear();
+    if (o.haveOutDir && !hostPath(o.outDir, host, problem)) {
+        complain("cannot use output directory " + quoted(o.outDir) + ": " + problem);
+        return false;
+    }
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    if (host.empty()) host.push_back('.');  // no directory named: the current one
+    fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && ::mkdir(host.c_str(), 0777) == 0)
+        fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        complain("cannot use output directory " + quoted(o.outDir) + ": " + systemError(errno));
+        return false;
+    }
+    return true;
+}
+
+// What the unpacker needs to know of one member, from libzip or from the
+// directory read directly.
+struct Member {
+    bool haveAttributes = false;  // the making system and its attributes are known
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    bool encrypted = false;
+    bool haveMethod = false;  // the compression method is known
+    zip_uint16_t method = 0;
+    bool haveSizeAndCrc = false;  // the size and CRC-32 of the member's data are known
+    zip_uint64_t size = 0;
+    std::uint32_t crc = 0;
+};
+
+// The data of one member, in pieces: raw (as stored) or decoded by libzip.
+class MemberReader {
+public:
+    virtual ~MemberReader() = default;
+    // Up to `capacity` bytes into `into`; 0 at the end, -1 on failure.
+    virtual zip_int64_t read(unsigned char* into, std::size_t capacity) = 0;
+    // Why the last read failed.
+    virtual std::string error() = 0;
+    // Ends the reading; what is wrong with the data then, or empty.
+    virtual std::string finish() = 0;
+};
+
+// The members of an archive, in the order of its directory.
+class Members {
+public:
+    virtual ~Members() = default;
+    virtual std::size_t count() const = 0;
+    // The stored name's bytes, or null when there are none to read.
+    virtual const char* rawName(std::size_t index) = 0;
+    // The stored name as a name (see memberName), or null with nameError() saying why.
+    virtual const char* name(std::size_t index) = 0;
+    virtual std::string nameError() = 0;
+    virtual Member member(std::size_t index) = 0;
+    // Opens the member's data, raw or decoded; null with `error` set on failure.
+    virtual std::unique_ptr<MemberReader> open(std::size_t index, bool raw, std::string& error) = 0;
+    // The member's modification time (see memberTime).
+    virtual std::time_t mtime(std::size_t index) = 0;
+};
+
+// An archive opened through libzip: every kind it reads.
+class LibzipMembers : public Members {
+public:
+    explicit LibzipMembers(zip_t* za) : za_(za) {}
+    ~LibzipMembers() override { zip_discard(za_); }
+
+    std::size_t count() const override { return static_cast<std::size_t>(std::max<zip_int64_t>(0, zip_get_num_entries(za_, 0))); }
+    const char* rawName(std::size_t index) override { return zip_get_name(za_, index, ZIP_FL_ENC_RAW); }
+    const char* name(std::size_t index) override { return memberName(za_, index); }
+    std::string nameError() override { return zip_strerror(za_); }
+
+    Member member(std::size_t index) override {
+        Member m;
+        m.haveAttributes = zip_file_get_external_attributes(za_, index, 0, &m.opsys, &m.attributes) == 0;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za_, index, 0, &st) != 0) return m;
+        m.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        m.haveMethod = (st.valid & ZIP_STAT_COMP_METHOD) != 0;
+        m.method = st.comp_method;
+        m.haveSizeAndCrc = (st.valid & (ZIP_STAT_SIZE | ZIP_STAT_CRC)) == (ZIP_STAT_SIZE | ZIP_STAT_CRC);
+        m.size = st.size;
+        m.crc = st.crc;
+        return m;
+    }
+
+    std::unique_ptr<MemberReader> open(std::size_t index, bool raw, std::string& error) override {
+        zip_file_t* in = zip_fopen_index(za_, index, raw ? ZIP_FL_COMPRESSED : 0);
+        if (!in) {
+            error = zip_strerror(za_);
+            return nullptr;
+        }
+        return std::make_unique<Reader>(in, raw);
+    }
+
+    std::time_t mtime(std::size_t index) override {
+        bool exact = false;
+        return memberTime(za_, index, exact);
+    }
+
+private:
+    class Reader : public MemberReader {
+    public:
+        Reader(zip_file_t* in, bool raw) : in_(in), raw_(raw) {}
+        ~Reader() override {
+            if (in_) zip_fclose(in_);
+        }
+        zip_int64_t read(unsigned char* into, std::size_t capacity) override { return zip_fread(in_, into, capacity); }
+        std::string error() override { return zip_file_strerror(in_); }
+        // libzip checks the CRC of what it decodes when the file is closed.
+        std::string finish() override {
+            int e = zip_fclose(in_);
+            in_ = nullptr;
+            return e != 0 && !raw_ ? zipErrorText(e) : std::string();
+        }
+
+    private:
+        zip_file_t* in_;
+        bool raw_;
+    };
+
+    zip_t* za_;
+};
+
+// An archive whose directory was read directly (see central_directory.h),
+// holding only the members that a plain name may select, each of them stored
+// or deflated, not encrypted, with a printable ASCII name (the same in every
+// character set) and a sound local header. Their data is read raw.
+class DirectMembers : public Members {
+public:
+    // False, with nothing kept, when the archive is not one that can be read
+    // this way: then libzip opens it.
+    bool open(const std::string& host, const std::vector<std::string>& patterns);
+    ~DirectMembers() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    std::size_t count() const override { return chosen_.size(); }
+    const char* rawName(std::size_t index) override { return chosen_[index].name.c_str(); }
+    const char* name(std::size_t index) override { return rawName(index); }
+    std::string nameError() override { return {}; }
+
+    Member member(std::size_t index) override {
+        const DirectoryEntry& e = chosen_[index].entry;
+        Member m;
+        m.haveAttributes = true;
+        m.opsys = static_cast<zip_uint8_t>(e.madeBy >> 8);
+        m.attributes = e.externalAttributes;
+        m.haveMethod = m.haveSizeAndCrc = true;
+        m.method = e.method;
+        m.size = e.size;
+        m.crc = e.crc;
+        return m;
+    }
+
+    std::unique_ptr<MemberReader> open(std::size_t index, bool, std::string&) override {
+        return std::make_unique<Reader>(fd_, chosen_[index].data.offset, chosen_[index].entry.compressedSize);
+    }
+
+    std::time_t mtime(std::size_t index) override {
+        const Chosen& c = chosen_[index];
+        DirectoryEntry e = c.entry;
+        e.extra = c.centralExtra;
+        return static_cast<std::time_t>(entryTime(e, c.data.localExtra));
+    }
+
+private:
+
+    struct Chosen {
+        DirectoryEntry entry;      // its fields; the names are the copies below
+        std::string name;          // the stored name, ended by a NUL
+        std::string centralExtra;  // the central header's extra field
+        MemberData data;
+    };
+
+    class Reader : public MemberReader {
+    public:
+        Reader(int fd, std::uint64_t offset, std::uint64_t size) : fd_(fd), offset_(offset), left_(size) {}
+        zip_int64_t read(unsigned char* into, std::size_t capacity) override {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, left_));
+            if (want == 0) return 0;
+            ssize_t n;
+            do n = ::pread(fd_, into, want, static_cast<off_t>(offset_));
+            while (n < 0 && errno == EINTR);
+            if (n <= 0) {
+                errno_ = n < 0 ? errno : 0;
+                return -1;
+            }
+            offset_ += static_cast<std::uint64_t>(n);
+            left_ -= static_cast<std::uint64_t>(n);
+            return n;
+        }
+        // As libzip words a failed or short read of the archive.
+        std::string error() override { return errno_ ? zipErrorText(ZIP_ER_READ, errno_) : zipErrorText(ZIP_ER_EOF); }
+        std::string finish() override { return {}; }
+
+    private:
+        int fd_;
+        std::uint64_t offset_;
+        std::uint64_t left_;
+        int errno_ = 0;
+    };
+
+    int fd_ = -1;
+    std::vector<Chosen> chosen_;
+};
+
 class Unpacker {
 public:
-    Unpacker(zip_t* za, int dirFd, std::string dirPath, bool overwrite)
-        : za_(za), dirFd_(dirFd), dirPath_(std::move(dirPath)), overwrite_(overwrite), names_(dirFd) {}
+    Unpacker(Members& members, int dirFd, std::string dirPath, bool overwrite)
+        : members_(members), dirFd_(dirFd), dirPath_(std::move(dirPath)), overwrite_(overwrite), names_(dirFd) {}
 
     int status() const { return status_; }
     bool stopped() const { return stopped_; }
     void fail(int code) { status_ = std::max(status_, code); }
 
     // Unpacks member `index` under the stored name `stored`.
-    void unpack(zip_uint64_t index, const std::string& stored) {
+    void unpack(std::size_t index, const std::string& stored) {
         Target t = targetOf(stored);
         if (t.directory) return;
         if (!t.refusal.empty()) return refuse(stored, t.refusal);
-        zip_uint8_t opsys = 0;
-        zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(za_, index, 0, &opsys, &attributes) == 0) {
-            auto mode = static_cast<mode_t>(attributes >> 16);
-            if (opsys == ZIP_OPSYS_UNIX && (mode & S_IFMT) != 0) {
+        const Member m = members_.member(index);
+        if (m.haveAttributes) {
+            auto mode = static_cast<mode_t>(m.attributes >> 16);
+            if (m.opsys == ZIP_OPSYS_UNIX && (mode & S_IFMT) != 0) {
                 if (S_ISDIR(mode)) return;
                 if (S_ISLNK(mode)) return refuse(stored, "it is a symbolic link, and links are not made");
                 if (!S_ISREG(mode)) return refuse(stored, "it is no ordinary file");
-            } else if (opsys == ZIP_OPSYS_DOS && (attributes & 0x10)) {
+            } else if (m.opsys == ZIP_OPSYS_DOS && (m.attributes & 0x10)) {
                 return;  // a DOS directory entry
             }
         }
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za_, index, 0, &st) == 0 && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
-            st.encryption_method != ZIP_EM_NONE)
-            return refuse(stored, "it is encrypted");
-        bool stored_only = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
+        if (m.encrypted) return refuse(stored, "it is encrypted");
+        const bool stored_only = m.haveMethod && m.method == ZIP_CM_STORE;
 
         std::string file = names_.find(t.file);
         struct stat existing;
@@ -222,12 +451,11 @@ public:
         report((stored_only ? "  Extracting: " : "  Inflating: ") + printable(file));
         TempFile out;
         if (!out.create(dirFd_, dirPath_)) return writeFailed(file, errno);
-        Copy copy = decodesItself(st) ? copyRaw(index, st, out.fd()) : copyDecoded(index, out.fd());
+        Copy copy = decodesItself(m) ? copyRaw(index, m, out.fd()) : copyDecoded(index, out.fd());
         if (copy.writeErrno) return writeFailed(file, copy.writeErrno);
         if (!copy.damage.empty()) return damaged(stored, copy.damage);
 
-        bool exact = false;
-        std::time_t mtime = memberTime(za_, index, exact);
+        const std::time_t mtime = members_.mtime(index);
         const struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
         ::futimens(out.fd(), times);  // a file without its time is still the file
         if (!out.close(false) || !out.commit(dirFd_, file)) return writeFailed(file, errno);
@@ -243,32 +471,31 @@ private:
 
     // Stored and deflated members are read raw and decoded here (ISA-L), with
     // the size and CRC-32 checked as libzip checks them; others go through libzip.
-    static bool decodesItself(const zip_stat_t& st) {
-        const zip_uint64_t needed = ZIP_STAT_COMP_METHOD | ZIP_STAT_SIZE | ZIP_STAT_CRC;
-        return (st.valid & needed) == needed && (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE);
+    static bool decodesItself(const Member& m) {
+        return m.haveMethod && m.haveSizeAndCrc && (m.method == ZIP_CM_STORE || m.method == ZIP_CM_DEFLATE);
     }
 
-    Copy copyDecoded(zip_uint64_t index, int outFd) {
-        zip_file_t* in = zip_fopen_index(za_, index, 0);
-        if (!in) return {0, zip_strerror(za_)};
+    Copy copyDecoded(std::size_t index, int outFd) {
         Copy c;
+        std::unique_ptr<MemberReader> in = members_.open(index, false, c.damage);
+        if (!in) return c;
         zip_int64_t n;
-        while ((n = zip_fread(in, inBuf_.data(), inBuf_.size())) > 0) {
+        while ((n = in->read(inBuf_.data(), inBuf_.size())) > 0) {
             const std::string_view got(reinterpret_cast<const char*>(inBuf_.data()), static_cast<std::size_t>(n));
             if ((c.writeErrno = screenlib::io::writeAll(outFd, got)) != 0) break;
         }
-        if (n < 0 && !c.writeErrno) c.damage = zip_file_strerror(in);
-        int e = zip_fclose(in);
-        if (e != 0 && !c.writeErrno && c.damage.empty()) c.damage = zipErrorText(e);
+        if (n < 0 && !c.writeErrno) c.damage = in->error();
+        std::string closing = in->finish();
+        if (!c.writeErrno && c.damage.empty()) c.damage = closing;
         return c;
     }
 
-    Copy copyRaw(zip_uint64_t index, const zip_stat_t& st, int outFd) {
-        zip_file_t* in = zip_fopen_index(za_, index, ZIP_FL_COMPRESSED);
-        if (!in) return {0, zip_strerror(za_)};
-        const bool deflated = st.comp_method == ZIP_CM_DEFLATE;
-        if (deflated) inflater_.reset();
+    Copy copyRaw(std::size_t index, const Member& m, int outFd) {
         Copy c;
+        std::unique_ptr<MemberReader> in = members_.open(index, true, c.damage);
+        if (!in) return c;
+        const bool deflated = m.method == ZIP_CM_DEFLATE;
+        if (deflated) inflater_.reset();
         std::uint32_t crc = 0;
         zip_uint64_t size = 0;
         auto emit = [&](const unsigned char* data, std::size_t len) {
@@ -279,7 +506,7 @@ private:
         };
         bool ended = false;
         zip_int64_t n = 0;
-        while (!ended && (n = zip_fread(in, inBuf_.data(), inBuf_.size())) > 0) {
+        while (!ended && (n = in->read(inBuf_.data(), inBuf_.size())) > 0) {
             auto len = static_cast<std::size_t>(n);
             if (!deflated) {
                 if (!emit(inBuf_.data(), len)) break;
@@ -302,13 +529,13 @@ private:
             }
             if (c.writeErrno || !c.damage.empty()) break;
         }
-        if (n < 0 && !c.writeErrno && c.damage.empty()) c.damage = zip_file_strerror(in);
-        zip_fclose(in);
+        if (n < 0 && !c.writeErrno && c.damage.empty()) c.damage = in->error();
+        in->finish();
         if (c.writeErrno || !c.damage.empty()) return c;
         // A stream cut short shows as a wrong CRC or size, as libzip reports it.
         if (deflated) crc = inflater_.crc();
-        if (crc != st.crc) c.damage = zipErrorText(ZIP_ER_CRC);
-        else if (size != st.size) c.damage = zipErrorText(ZIP_ER_INCONS);
+        if (crc != m.crc) c.damage = zipErrorText(ZIP_ER_CRC);
+        else if (size != m.size) c.damage = zipErrorText(ZIP_ER_INCONS);
         return c;
     }
 
@@ -327,7 +554,7 @@ private:
         if (e == ENOSPC || e == EDQUOT || e == EFBIG) stopped_ = true;
     }
 
-    zip_t* za_;
+    Members& members_;
     int dirFd_;
     std::string dirPath_;
     bool overwrite_;
@@ -345,51 +572,60 @@ private:
     bool stopped_ = false;
 };
 
-// Whether every name is ASCII without wildcards. Such a name selects only a
-// member whose name, or last part of it, is the name in any case: its stored
-// name then ends in those ASCII bytes whatever its character set, so a look at
-// the raw names, with nothing converted or copied, passes over the others.
-bool plainAsciiNames(const std::vector<std::string>& patterns) {
-    return std::all_of(patterns.begin(), patterns.end(), [](const std::string& p) {
-        return !p.empty() && !screenlib::dospath::hasWildcards(p) &&
-               std::all_of(p.begin(), p.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    });
-}
-
-// False only when no plain name can select the member whose raw name is `raw`
-// (a member without a name goes on, to be reported).
-bool mayMatchPlainName(const char* raw, const std::vector<std::string>& patterns) {
-    if (!raw) return true;
-    std::string_view name(raw);
-    return std::any_of(patterns.begin(), patterns.end(), [name](const std::string& p) {
-        if (p.size() > name.size()) return false;
-        std::string_view tail = name.substr(name.size() - p.size());
-        for (std::size_t k = 0; k < p.size(); ++k)
-            if (std::tolower(static_cast<unsigned char>(tail[k])) != std::tolower(static_cast<unsigned char>(p[k])))
-                return false;
-        return true;
-    });
-}
-
-// The output directory as a host path; created when it does not exist yet.
-bool openOutputDirectory(const Options& o, std::string& host, int& fd) {
-    std::string problem;
-    if (!o.haveOutDir) {
-        host = ".";
-    } else if (!hostPath(o.outDir, host, problem)) {
-        complain("cannot use output directory " + quoted(o.outDir) + ": " + problem);
+bool DirectMembers::open(const std::string& host, const std::vector<std::string>& patterns) {
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<Chosen> chosen;
+    bool usable = true;
+    CentralDirectory directory;
+    // What is kept of an entry is copied out of the mapped directory, which
+    // ends with this function.
+    usable = directory.read(fd, [&](const DirectoryEntry& e) {
+        if (!usable || !mayMatchPlainName(e.name, patterns)) return;
+        usable = plainMember(e);
+        chosen.push_back({e, std::string(e.name), std::string(e.extra), {}});
+        chosen.back().entry.name = chosen.back().entry.extra = chosen.back().entry.comment = {};
+    }) && usable;
+    for (std::size_t i = 0; usable && i < chosen.size(); ++i)
+        usable = directory.locate(fd, chosen[i].entry, chosen[i].data);
+    if (!usable) {
+        ::close(fd);
         return false;
     }
-    while (host.size() > 1 && host.back() == '/') host.pop_back();
-    if (host.empty()) host = ".";
-    fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT && ::mkdir(host.c_str(), 0777) == 0)
-        fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        complain("cannot use output directory " + quoted(o.outDir) + ": " + systemError(errno));
-        return false;
-    }
+    fd_ = fd;
+    chosen_ = std::move(chosen);
     return true;
+}
+
+// Whether `args` selects `stored` (or its last name), marking each pattern that does in `used`.
+bool selects(const std::vector<std::string>& patterns, const std::string& stored, std::vector<bool>& used) {
+    bool selected = patterns.empty();
+    const std::string last = targetOf(stored).file;
+    for (std::size_t p = 0; p < patterns.size(); ++p) {
+        if (screenlib::dospath::wildMatch(patterns[p], stored) ||
+            (!last.empty() && screenlib::dospath::wildMatch(patterns[p], last))) {
+            used[p] = true;
+            selected = true;
+        }
+    }
+    return selected;
+}
+
+// The members of the archive `dosName`: when every name is plain, from the
+// directory read directly if the archive allows; else through libzip. Null,
+// with the reason told, when the archive cannot be opened.
+std::unique_ptr<Members> openMembers(const std::string& dosName, const std::vector<std::string>& patterns) {
+    std::string host, problem;
+    if (!patterns.empty() && plainAsciiNames(patterns) && hostPath(dosName, host, problem) && !isDirectory(host)) {
+        auto direct = std::make_unique<DirectMembers>();
+        if (direct->open(host, patterns)) return direct;
+    }
+    zip_t* za = openArchive(
+        dosName, ZIP_RDONLY,
+        [](const std::string& path, zip_error_t* e) { return zip_source_file_create(path.c_str(), 0, -1, e); },
+        host);
+    if (!za) return nullptr;
+    return std::make_unique<LibzipMembers>(za);
 }
 
 int run(int argc, char** argv) {
@@ -402,20 +638,6 @@ int run(int argc, char** argv) {
         return exitcode::Usage;
     }
 
-    std::string archive;
-    zip_t* za = openArchive(
-        o.zipfile, ZIP_RDONLY,
-        [](const std::string& host, zip_error_t* e) { return zip_source_file_create(host.c_str(), 0, -1, e); },
-        archive);
-    if (!za) return exitcode::BadArchive;
-
-    std::string outHost;
-    int outFd = -1;
-    if (!openOutputDirectory(o, outHost, outFd)) {
-        zip_discard(za);
-        return exitcode::WriteFailed;
-    }
-
     // Member names are matched with either slash as the separator.
     std::vector<std::string> patterns;
     for (std::string m : o.members) {
@@ -425,30 +647,27 @@ int run(int argc, char** argv) {
     }
     std::vector<bool> used(patterns.size(), false);
 
-    const bool plain = !patterns.empty() && plainAsciiNames(patterns);
+    std::unique_ptr<Members> members = openMembers(o.zipfile, patterns);
+    if (!members) return exitcode::BadArchive;
 
-    Unpacker unpacker(za, outFd, outHost, o.overwrite);
-    zip_int64_t count = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < count && !unpacker.stopped(); ++i) {
-        if (plain && !mayMatchPlainName(zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW), patterns))
-            continue;
-        const char* name = memberName(za, static_cast<zip_uint64_t>(i));
+    std::string outHost;
+    int outFd = -1;
+    if (!openOutputDirectory(o, outHost, outFd)) return exitcode::WriteFailed;
+
+    const bool plain = !patterns.empty() && plainAsciiNames(patterns);
+    Unpacker unpacker(*members, outFd, outHost, o.overwrite);
+    const std::size_t count = members->count();
+    for (std::size_t i = 0; i < count && !unpacker.stopped(); ++i) {
+        const char* raw = members->rawName(i);  // a member without a name goes on, to be reported
+        if (plain && raw && !mayMatchPlainName(raw, patterns)) continue;
+        const char* name = members->name(i);
         if (!name) {
-            complain("member " + std::to_string(i + 1) + " has no readable name: " + zip_strerror(za));
+            complain("member " + std::to_string(i + 1) + " has no readable name: " + members->nameError());
             unpacker.fail(exitcode::BadArchive);
             continue;
         }
-        std::string stored = name;
-        bool selected = patterns.empty();
-        std::string last = targetOf(stored).file;
-        for (std::size_t p = 0; p < patterns.size(); ++p) {
-            if (screenlib::dospath::wildMatch(patterns[p], stored) ||
-                (!last.empty() && screenlib::dospath::wildMatch(patterns[p], last))) {
-                used[p] = true;
-                selected = true;
-            }
-        }
-        if (selected) unpacker.unpack(static_cast<zip_uint64_t>(i), stored);
+        const std::string stored = name;
+        if (selects(patterns, stored, used)) unpacker.unpack(i, stored);
     }
     if (!unpacker.stopped()) {
         for (std::size_t p = 0; p < patterns.size(); ++p) {
@@ -459,7 +678,6 @@ int run(int argc, char** argv) {
         }
     }
     ::close(outFd);
-    zip_discard(za);
     return unpacker.status();
 }
 

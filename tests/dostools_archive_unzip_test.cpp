@@ -245,13 +245,19 @@ TEST_F(Unpack, DamagedMemberDataIsReportedAndLeavesNoFile) {
     for (std::size_t i = data + 10; i < data + 40; ++i) cases[2].zip[i] = static_cast<char>(cases[2].zip[i] ^ 0x55);
     patchBothHeaders(cases[3].zip, 18, 20, packed / 2);
     patchBothHeaders(cases[4].zip, 22, 24, static_cast<std::uint32_t>(text.size() + 5));
+    // Every member, the member by its name (found directly), by a wildcard.
+    const std::vector<std::string> selections[] = {{}, {"a.txt"}, {"A.TX?"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        writeFile(scratch / "damaged.zip", c.zip);
-        RunResult r = runTool("pkunzip", {"damaged.zip", "ptrktemp\\", "-o"});
-        EXPECT_EQ(r.status, 3) << r.err;
-        EXPECT_EQ(r.err, "pkunzip: cannot unpack 'a.txt': " + c.message + " (the archive is damaged)\n");
-        EXPECT_TRUE(namesIn(out).empty());
+        for (const std::vector<std::string>& names : selections) {
+            SCOPED_TRACE(std::string(c.name) + (names.empty() ? "" : " " + names[0]));
+            writeFile(scratch / "damaged.zip", c.zip);
+            std::vector<std::string> args = {"damaged.zip", "ptrktemp\\", "-o"};
+            args.insert(args.end(), names.begin(), names.end());
+            RunResult r = runTool("pkunzip", args);
+            EXPECT_EQ(r.status, 3) << r.err;
+            EXPECT_EQ(r.err, "pkunzip: cannot unpack 'a.txt': " + c.message + " (the archive is damaged)\n");
+            EXPECT_TRUE(namesIn(out).empty());
+        }
     }
 }
 
@@ -259,11 +265,16 @@ TEST_F(Unpack, FullDiskLeavesNoHalfFileAndKeepsTheOldCopy) {
     std::string big(3 << 20, 'x');
     zipOf("big.zip", {{"big.txt", big}});
     writeFile(out / "big.txt", "old copy");
-    RunResult r = runTool("pkunzip", {"big.zip", "ptrktemp/", "-o"}, RunOptions().fileSizeLimit(1 << 20));
-    EXPECT_EQ(r.status, 4) << r.err;
-    EXPECT_NE(r.err.find("pkunzip: cannot write 'big.txt'"), std::string::npos) << r.err;
-    EXPECT_EQ(namesIn(out), std::set<std::string>{"big.txt"});
-    EXPECT_EQ(readFile(out / "big.txt"), "old copy");
+    for (const char* name : {"", "big.txt"}) {  // every member; the member found directly
+        SCOPED_TRACE(name);
+        std::vector<std::string> args = {"big.zip", "ptrktemp/", "-o"};
+        if (*name) args.push_back(name);
+        RunResult r = runTool("pkunzip", args, RunOptions().fileSizeLimit(1 << 20));
+        EXPECT_EQ(r.status, 4) << r.err;
+        EXPECT_NE(r.err.find("pkunzip: cannot write 'big.txt'"), std::string::npos) << r.err;
+        EXPECT_EQ(namesIn(out), std::set<std::string>{"big.txt"});
+        EXPECT_EQ(readFile(out / "big.txt"), "old copy");
+    }
 }
 
 TEST_F(Unpack, UsageWithoutArgumentsOrWithAnUnknownOption) {

@@ -4,15 +4,10 @@
 #include <cstdint>
 #include <ctime>
 
+#include "dostools/common/central_directory.h"
 #include "dostools/common/tool_support.h"
 
 namespace dostools {
-
-namespace {
-// The extended timestamp field: a flags byte (bit 0: the modification time
-// follows), then the time as four little-endian bytes of Unix seconds.
-constexpr zip_uint16_t kExtendedTimestamp = 0x5455;
-}  // namespace
 
 std::string zipErrorText(zip_error_t* error) {
     const char* text = zip_error_strerror(error);
