@@ -21,6 +21,7 @@ constexpr std::size_t kZip64LocatorSize = 20;
 constexpr std::uint32_t kMarker32 = 0xffffffffu;  // "the value is in the ZIP64 field"
 constexpr std::uint16_t kMarker16 = 0xffffu;
 constexpr std::uint16_t kUnicodePath = 0x7075;  // a name that replaces the stored one
+constexpr std::uint16_t kAesMethod = 99;
 
 std::uint16_t get16(const char* p) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8);
@@ -178,6 +179,10 @@ bool CentralDirectory::read(int fd, const std::function<void(const DirectoryEntr
         d.extra = left.substr(kEntrySize + nameSize, extraSize);
         d.comment = left.substr(kEntrySize + nameSize + extraSize, commentLength);
         if (!wellFormedExtra(d.extra) || !extraFields(d.extra, kUnicodePath).empty()) return false;
+        // The AES method's own field names the real method: libzip reads it
+        // for every entry as it opens the archive, and refuses the archive
+        // when it is not sound.
+        if (d.method == kAesMethod) return false;
         // A name or comment said to be UTF-8 must read as UTF-8 to every
         // reader: taking only printable ASCII there keeps every doubt out.
         if (d.utf8Name() && (!printableAscii(d.name) || !printableAscii(d.comment))) return false;
