@@ -25,6 +25,9 @@ namespace {
 constexpr std::size_t kCopyBlock = 1 << 20;
 constexpr std::size_t kWritebackStretch = 32u << 20;
 constexpr std::size_t kReadBlock = 256 * 1024;
+// libzip reads and writes a directory entry by entry, in pieces of a few
+// dozen bytes: pieces smaller than this are gathered into blocks of its size.
+constexpr std::size_t kGather = 256 * 1024;
 
 std::string baseNameOf(const std::string& hostPath) {
     auto slash = hostPath.find_last_of('/');
@@ -143,6 +146,10 @@ struct ArchiveState {
     zip_uint64_t writePos = 0;
     zip_uint64_t writeEnd = 0;
     zip_error_t error;
+    std::vector<char> ahead;  // the old archive's bytes from aheadAt on, read in one block
+    zip_uint64_t aheadAt = 0;
+    std::vector<char> pending;  // bytes for the new archive at pendingAt, not yet written
+    zip_uint64_t pendingAt = 0;
 
     ArchiveState() { zip_error_init(&error); }
     ~ArchiveState() {
@@ -151,6 +158,41 @@ struct ArchiveState {
         if (buildDirFd >= 0 && buildDirFd != archiveDirFd) ::close(buildDirFd);
         if (archiveDirFd >= 0) ::close(archiveDirFd);
         zip_error_fini(&error);
+    }
+
+    // Reads at readPos, small reads out of a block read ahead; -1 on error.
+    zip_int64_t read(void* data, zip_uint64_t len) {
+        if (len >= kGather) return readAt(readFd, data, len, readPos);
+        if (readPos < aheadAt || readPos + len > aheadAt + ahead.size()) {
+            ahead.resize(kGather);
+            zip_int64_t n = readAt(readFd, ahead.data(), kGather, readPos);
+            if (n < 0) {
+                ahead.clear();
+                return -1;
+            }
+            ahead.resize(static_cast<std::size_t>(n));
+            aheadAt = readPos;
+        }
+        const zip_uint64_t from = readPos - aheadAt;
+        const zip_uint64_t n = std::min<zip_uint64_t>(len, ahead.size() - from);
+        std::copy_n(ahead.data() + from, n, static_cast<char*>(data));
+        return static_cast<zip_int64_t>(n);
+    }
+
+    // Writes at writePos, small writes gathered; false with errno set.
+    bool write(const void* data, zip_uint64_t len) {
+        if (!pending.empty() && pendingAt + pending.size() != writePos && !flushWrites()) return false;
+        if (len >= kGather) return flushWrites() && writeAt(out.fd(), data, len, writePos);
+        if (pending.empty()) pendingAt = writePos;
+        pending.insert(pending.end(), static_cast<const char*>(data), static_cast<const char*>(data) + len);
+        return pending.size() < kGather || flushWrites();
+    }
+
+    bool flushWrites() {
+        if (pending.empty()) return true;
+        bool ok = writeAt(out.fd(), pending.data(), pending.size(), pendingAt);
+        pending.clear();
+        return ok;
     }
 
     mode_t newMode() const {
@@ -198,7 +240,8 @@ struct ArchiveState {
     }
 
     zip_int64_t commit() {
-        if (::fchmod(out.fd(), newMode()) != 0 || !out.close(true)) return fail(error, ZIP_ER_WRITE, errno);
+        if (!flushWrites() || ::fchmod(out.fd(), newMode()) != 0 || !out.close(true))
+            return fail(error, ZIP_ER_WRITE, errno);
         if (!out.commit(archiveDirFd, archiveName)) {
             if (errno != EXDEV) return fail(error, ZIP_ER_RENAME, errno);
             TempFile beside;
@@ -207,6 +250,7 @@ struct ArchiveState {
             out.discard();
         }
         // From here on reading the source gives the new archive.
+        ahead.clear();
         if (readFd >= 0) ::close(readFd);
         readFd = ::openat(archiveDirFd, archiveName.c_str(), O_RDONLY | O_CLOEXEC);
         if (readFd >= 0) ::fstat(readFd, &readStat);
@@ -230,7 +274,7 @@ zip_int64_t archiveCallback(void* userdata, void* data, zip_uint64_t len, zip_so
         s->readPos = 0;
         return 0;
     case ZIP_SOURCE_READ: {
-        zip_int64_t n = readAt(s->readFd, data, len, s->readPos);
+        zip_int64_t n = s->read(data, len);
         if (n < 0) return fail(s->error, ZIP_ER_READ, errno);
         s->readPos += static_cast<zip_uint64_t>(n);
         return n;
@@ -250,7 +294,7 @@ zip_int64_t archiveCallback(void* userdata, void* data, zip_uint64_t len, zip_so
         if (!s->beginWithFront(len)) return fail(s->error, ZIP_ER_WRITE, errno);
         return 0;
     case ZIP_SOURCE_WRITE:
-        if (!writeAt(s->out.fd(), data, len, s->writePos)) return fail(s->error, ZIP_ER_WRITE, errno);
+        if (!s->write(data, len)) return fail(s->error, ZIP_ER_WRITE, errno);
         s->writePos += len;
         s->writeEnd = std::max(s->writeEnd, s->writePos);
         return static_cast<zip_int64_t>(len);
@@ -261,6 +305,7 @@ zip_int64_t archiveCallback(void* userdata, void* data, zip_uint64_t len, zip_so
     case ZIP_SOURCE_COMMIT_WRITE:
         return s->commit();
     case ZIP_SOURCE_ROLLBACK_WRITE:
+        s->pending.clear();
         s->out.discard();
         return 0;
     case ZIP_SOURCE_REMOVE:
