@@ -367,7 +367,6 @@ public:
     }
 
 private:
-
     struct Chosen {
         DirectoryEntry entry;      // its fields; the names are the copies below
         std::string name;          // the stored name, ended by a NUL
