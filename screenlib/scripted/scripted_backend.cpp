@@ -30,7 +30,10 @@ ScriptedBackend& ScriptedBackend::elapse(double seconds) {
     return *this;
 }
 
-void ScriptedBackend::present(const Screen& screen, int) { last_ = screen.page(screen.visiblePage()); }
+void ScriptedBackend::present(const Screen& screen, int) {
+    last_ = screen.page(screen.visiblePage());
+    cursorCol_ = screen.col();
+}
 
 void ScriptedBackend::collectKeys(std::deque<Key>& keys) {
     while (!arrived_.empty()) {
@@ -55,9 +58,14 @@ bool ScriptedBackend::wait(double seconds, int extraFd) {
     if (extraFd >= 0) {
         // A child program is running: let it write before typing at it.
         pollfd p{extraFd, POLLIN, 0};
-        int grace = 10000;
-        if (!script_.empty()) grace = std::holds_alternative<ChildKey>(script_.front()) ? 100 : 3000;
+        const bool childKey = !script_.empty() && std::holds_alternative<ChildKey>(script_.front());
+        int grace = script_.empty() ? 10000 : childKey ? 100 : 3000;
         if (::poll(&p, 1, grace) > 0) return true;
+        // A child asking for a key or a line has left its prompt on the line;
+        // at the start of a line it is most likely still at work (on a busy
+        // machine a start can be quiet for longer than the grace), and a key
+        // typed then would be echoed before the prompt.
+        if (childKey && cursorCol_ == 1 && ::poll(&p, 1, 3000) > 0) return true;
         if (script_.empty()) throw ScriptEnd{};
     } else {
         frames_.push_back(last_);

@@ -29,7 +29,8 @@ public:
     // `seconds` pass without a key.
     ScriptedBackend& elapse(double seconds);
     // Keys typed at a child program run by the command interpreter: each is
-    // typed once the child has been quiet for a moment, never at the program.
+    // typed once the child has been quiet for a moment with its cursor past
+    // the start of a line (a prompt), or quiet for longer, never at the program.
     // (Ordinary keys reach a running child too, but only after a longer quiet,
     // so that keys meant for after the child are not taken by it.)
     ScriptedBackend& child(std::string_view text);
@@ -66,6 +67,7 @@ private:
     std::deque<Key> arrived_;
     std::vector<Page> frames_;
     Page last_{};
+    int cursorCol_ = 1;  // the cursor's column as last shown
     double clock_ = 0;
 };
 
