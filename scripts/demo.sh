@@ -32,12 +32,7 @@ build=${BUILD_DIR:-build}
 demo=${DEMO_DIR:-demo}
 
 if ((build_step)); then
-    # What scripts/test.sh installs, and how: its package list and install
-    # step, read from there so that the two never differ.
-    install=$(sed -n '/^packages=(/,/^fi$/p' scripts/test.sh)
-    [[ $install == packages=* && $install == *apt-get\ install* ]] ||
-        { echo "demo.sh: cannot find the install step in scripts/test.sh" >&2; exit 1; }
-    eval "$install"
+    bash scripts/install-deps.sh
     [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build"
     cmake --build "$build" -j"$(nproc)"
 fi

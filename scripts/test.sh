@@ -13,19 +13,7 @@ elif [ $# -gt 0 ]; then
     exit 2
 fi
 
-packages=(build-essential cmake pkg-config libncurses-dev libzip-dev zlib1g-dev libisal-dev libdeflate-dev libgtest-dev googletest
-          tmux zip unzip procps locales clang libclang-rt-dev llvm
-          mandoc groff-base libsqlite3-dev libsqlitecpp-dev libcli11-dev sqlite3)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+bash scripts/install-deps.sh
 
 if ((sanitize == 0)); then
     build="${BUILD_DIR:-build}"
