@@ -577,8 +577,8 @@ bool DirectMembers::open(const std::string& host, const std::vector<std::string>
     std::vector<Chosen> chosen;
     bool usable = true;
     CentralDirectory directory;
-    // What is kept of an entry is copied out of the mapped directory, which
-    // ends with this function.
+    // What is kept of an entry is copied out of the directory's bytes, which
+    // end with this function.
     usable = directory.read(fd, [&](const DirectoryEntry& e) {
         if (!usable || !mayMatchPlainName(e.name, patterns)) return;
         usable = plainMember(e);

@@ -41,8 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     FUZZ_CHECK(fd >= 0);
 
     dostools::CentralDirectory directory;
+    // Each entry with its own copies of the bytes its views show.
+    std::vector<std::pair<dostools::DirectoryEntry, std::string>> kept;
+    const bool taken = directory.read(fd, [&](const dostools::DirectoryEntry& e) {
+        kept.emplace_back(e, std::string(e.name) + std::string(e.extra));
+    });
     std::vector<dostools::DirectoryEntry> entries;
-    const bool taken = directory.read(fd, [&](const dostools::DirectoryEntry& e) { entries.push_back(e); });
+    for (auto& [e, bytes] : kept) {
+        const std::size_t nameSize = e.name.size();
+        e.name = std::string_view(bytes).substr(0, nameSize);
+        e.extra = std::string_view(bytes).substr(nameSize);
+        e.comment = {};
+        entries.push_back(e);
+    }
     if (taken) {
         int error = 0;
         zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &error);

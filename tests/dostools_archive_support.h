@@ -52,6 +52,7 @@ struct Entry {
     std::string name;
     std::string data;
     std::uint32_t unixMode = 0100644;  // 0: made on DOS, no Unix type
+    std::string centralExtra = {};      // the central header's extra field
 };
 
 inline std::uint32_t crc32Of(const std::string& data) {
@@ -102,13 +103,13 @@ inline void writeStoredZip(const fsys::path& path, const std::vector<Entry>& ent
         put32(central, size);
         put32(central, size);
         put16(central, static_cast<unsigned>(e.name.size()));
-        put16(central, 0);
+        put16(central, static_cast<unsigned>(e.centralExtra.size()));
         put16(central, 0);
         put16(central, 0);
         put16(central, 0);
         put32(central, e.unixMode << 16);
         put32(central, offset);
-        central += e.name;
+        central += e.name + e.centralExtra;
     }
     std::string end;
     put32(end, 0x06054b50);

@@ -56,25 +56,43 @@ protected:
         a["hand-made, DOS and Unix entries"] = scratch / "hand.zip";
         writeStoredZip(scratch / "empty.zip", {});
         a["empty"] = scratch / "empty.zip";
+        // A directory far larger than one read of it, with entries across
+        // the reads' bounds and one entry larger than a read.
+        std::vector<Entry> many;
+        for (int i = 0; i < 3000; ++i) many.push_back({"MESSAGES/BOARD" + std::to_string(i % 7) + "/M" + std::to_string(i) + ".TXT", "x"});
+        std::string wide = "\xfe\xca";  // one field of an unknown kind, 65000 bytes long
+        wide += static_cast<char>(65000 & 0xff);
+        wide += static_cast<char>(65000 >> 8);
+        wide += std::string(65000, 'w');
+        many.insert(many.begin() + 1500, Entry{std::string(2000, 'N'), "wide", 0100644, wide});
+        writeStoredZip(scratch / "many.zip", many);
+        a["3001 entries, one of them 67 KB"] = scratch / "many.zip";
         return a;
     }
 
     testsupport::ScratchDir scratch;
 };
 
+// An entry with its own copies of the bytes its views show.
+struct KeptEntry {
+    DirectoryEntry entry;
+    std::string name, extra;
+};
+
 // Reads `archive` directly; false when the reader declines it.
-bool readDirectly(const fsys::path& archive, std::vector<DirectoryEntry>& entries, CentralDirectory& directory,
-                  int& fd) {
+bool readDirectly(const fsys::path& archive, std::vector<KeptEntry>& entries, CentralDirectory& directory, int& fd) {
     fd = ::open(archive.c_str(), O_RDONLY);
     EXPECT_GE(fd, 0);
-    return directory.read(fd, [&](const DirectoryEntry& e) { entries.push_back(e); });
+    return directory.read(fd, [&](const DirectoryEntry& e) {
+        entries.push_back({e, std::string(e.name), std::string(e.extra)});
+    });
 }
 
 TEST_F(DirectLookUp, EverydayArchivesAreTakenAndReadAsLibzipReadsThem) {
     for (const auto& [what, archive] : everydayArchives()) {
         SCOPED_TRACE(what);
         CentralDirectory directory;
-        std::vector<DirectoryEntry> entries;
+        std::vector<KeptEntry> entries;
         int fd = -1;
         ASSERT_TRUE(readDirectly(archive, entries, directory, fd));
         int error = 0;
@@ -82,8 +100,11 @@ TEST_F(DirectLookUp, EverydayArchivesAreTakenAndReadAsLibzipReadsThem) {
         ASSERT_NE(za, nullptr);
         ASSERT_EQ(zip_get_num_entries(za, 0), static_cast<zip_int64_t>(entries.size()));
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            const DirectoryEntry& e = entries[i];
-            SCOPED_TRACE(std::string(e.name));
+            DirectoryEntry e = entries[i].entry;
+            e.name = entries[i].name;
+            e.extra = entries[i].extra;
+            e.comment = {};
+            SCOPED_TRACE(entries[i].name);
             EXPECT_EQ(zip_get_name(za, i, ZIP_FL_ENC_RAW), e.name);
             zip_stat_t st;
             ASSERT_EQ(zip_stat_index(za, i, 0, &st), 0);
@@ -140,7 +161,7 @@ TEST_F(DirectLookUp, WhatIsNotPlainIsDeclined) {
         SCOPED_TRACE(what);
         writeFile(scratch / "case.zip", bytes);
         CentralDirectory directory;
-        std::vector<DirectoryEntry> entries;
+        std::vector<KeptEntry> entries;
         int fd = -1;
         EXPECT_FALSE(readDirectly(scratch / "case.zip", entries, directory, fd));
         ::close(fd);

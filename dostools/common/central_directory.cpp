@@ -1,7 +1,6 @@
 // The central directory of a plain ZIP archive, read in one piece.
 #include "dostools/common/central_directory.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@ constexpr std::size_t kEndSize = 22;        // the end record without its commen
 constexpr std::size_t kEntrySize = 46;      // a central header without its names
 constexpr std::size_t kLocalSize = 30;      // a local header without its names
 constexpr std::size_t kZip64LocatorSize = 20;
+constexpr std::size_t kWindow = 64 * 1024;  // of the directory, read at a time
 constexpr std::uint32_t kMarker32 = 0xffffffffu;  // "the value is in the ZIP64 field"
 constexpr std::uint16_t kMarker16 = 0xffffu;
 constexpr std::uint16_t kUnicodePath = 0x7075;  // a name that replaces the stored one
@@ -91,10 +91,6 @@ std::int64_t dosTimeToUnix(std::uint16_t dosTime, std::uint16_t dosDate) {
     return static_cast<std::int64_t>(std::mktime(&tm));
 }
 
-CentralDirectory::~CentralDirectory() {
-    if (map_) ::munmap(map_, mapSize_);
-}
-
 std::int64_t entryTime(const DirectoryEntry& e, std::string_view localExtra) {
     for (std::string_view extra : {e.extra, localExtra}) {
         std::vector<std::string_view> fields = extraFields(extra, kExtendedTimestamp);
@@ -106,8 +102,6 @@ std::int64_t entryTime(const DirectoryEntry& e, std::string_view localExtra) {
 }
 
 bool CentralDirectory::read(int fd, const std::function<void(const DirectoryEntry&)>& each) {
-    if (map_) ::munmap(map_, mapSize_);
-    map_ = nullptr;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
@@ -145,19 +139,33 @@ bool CentralDirectory::read(int fd, const std::function<void(const DirectoryEntr
     if (static_cast<std::uint64_t>(directoryOffset) + directorySize != endOffset) return false;
     if (entriesAll == 0) return directorySize == 0;
 
-    // Mapped, not copied: only the pages of the directory are touched.
-    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::uint64_t mapStart = directoryOffset / page * page;
-    mapSize_ = static_cast<std::size_t>(endOffset - mapStart);
-    void* map = ::mmap(nullptr, mapSize_, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(mapStart));
-    if (map == MAP_FAILED) return false;
-    map_ = map;
+    // Read in pieces through one window rather than whole: a directory of ten
+    // thousand entries is half a megabyte, and memory new to the process costs
+    // more to fill than the reading itself. (A mapping would save the copy,
+    // but a file cut short meanwhile would end the program by a signal.)
     directoryOffset_ = directoryOffset;
+    std::vector<char> window(kWindow);
+    std::size_t start = 0, filled = 0;  // window[start, filled): read, not yet walked
+    std::uint64_t readTo = directoryOffset;
+    // Makes `need` bytes of the directory available from `start`; false when
+    // the directory ends first or a read fails.
+    auto ensure = [&](std::size_t need) {
+        if (filled - start >= need) return true;
+        if (need - (filled - start) > endOffset - readTo) return false;
+        std::memmove(window.data(), window.data() + start, filled - start);
+        filled -= start;
+        start = 0;
+        if (window.size() < need) window.resize(need);
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(window.size() - filled, endOffset - readTo));
+        if (!readAt(fd, readTo, window.data() + filled, want)) return false;
+        filled += want;
+        readTo += want;
+        return true;
+    };
     std::size_t seen = 0;
-    std::string_view left(static_cast<const char*>(map_) + (directoryOffset - mapStart), directorySize);
-    while (!left.empty()) {
-        if (seen == entriesAll || left.size() < kEntrySize) return false;
-        const char* h = left.data();
+    while (start < filled || readTo < endOffset) {
+        if (seen == entriesAll || !ensure(kEntrySize)) return false;
+        const char* h = window.data() + start;
         if (std::memcmp(h, "PK\x01\x02", 4) != 0) return false;
         DirectoryEntry d;
         d.madeBy = get16(h + 4);
@@ -172,9 +180,11 @@ bool CentralDirectory::read(int fd, const std::function<void(const DirectoryEntr
         const std::uint16_t disk = get16(h + 34);
         d.externalAttributes = get32(h + 38);
         d.localOffset = get32(h + 42);
-        if (left.size() - kEntrySize < nameSize + extraSize + commentLength) return false;
+        const std::size_t entrySize = kEntrySize + nameSize + extraSize + commentLength;
+        if (!ensure(entrySize)) return false;
         if (disk != 0 || d.compressedSize == kMarker32 || d.size == kMarker32 || d.localOffset == kMarker32)
             return false;
+        const std::string_view left(window.data() + start, entrySize);
         d.name = left.substr(kEntrySize, nameSize);
         d.extra = left.substr(kEntrySize + nameSize, extraSize);
         d.comment = left.substr(kEntrySize + nameSize + extraSize, commentLength);
@@ -189,7 +199,7 @@ bool CentralDirectory::read(int fd, const std::function<void(const DirectoryEntr
         if (d.localOffset >= directoryOffset) return false;
         each(d);
         ++seen;
-        left.remove_prefix(kEntrySize + nameSize + extraSize + commentLength);
+        start += entrySize;
     }
     return seen == entriesAll;
 }

@@ -4,8 +4,9 @@
 // Opening an archive through libzip builds every entry (names, extra fields,
 // dates) before the first one can be used, which for an archive of ten
 // thousand members costs more than unpacking the one member asked for. This
-// reader takes the directory in one read and lays the entries over those bytes
-// with nothing converted, so that a look-up by name costs a pass over them.
+// reader reads the directory in large pieces and shows each entry as its bytes
+// stand, with nothing converted or kept, so that a look-up by name costs one
+// pass over them.
 //
 // It takes only the plain form that archivers write every day: one disk, no
 // ZIP64 record, one end record, entries that fill the directory exactly and
@@ -52,14 +53,9 @@ struct MemberData {
 
 class CentralDirectory {
 public:
-    CentralDirectory() = default;
-    ~CentralDirectory();
-    CentralDirectory(const CentralDirectory&) = delete;
-    CentralDirectory& operator=(const CentralDirectory&) = delete;
-
     // Reads the directory of the archive open on `fd` (an ordinary file) and
-    // shows `each` every entry in order, their bytes mapped until this object
-    // ends. False when the archive is not of the plain form described above,
+    // shows `each` every entry in order; the bytes an entry's views show are
+    // valid only during that call. False when the archive is not of the plain form described above,
     // is damaged, or cannot be read: then nothing it was shown counts.
     bool read(int fd, const std::function<void(const DirectoryEntry&)>& each);
 
@@ -69,8 +65,6 @@ public:
     bool locate(int fd, const DirectoryEntry& e, MemberData& data) const;
 
 private:
-    void* map_ = nullptr;  // the directory, mapped from the page where it begins
-    std::size_t mapSize_ = 0;
     std::uint64_t directoryOffset_ = 0;
 };
 
