@@ -350,6 +350,12 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     curs_set(1);
     t.initGlyphs();
     t.updateRestoreSequence();
+    // Until curses has once come back from endwin it sends its output after
+    // every cursor move, so that a frame would reach the terminal a row per
+    // write. One round trip now, before anything is drawn, leaves it sending
+    // a frame in as few writes as its buffer allows.
+    endwin();
+    refresh();
 }
 
 TerminalBackend::~TerminalBackend() {
