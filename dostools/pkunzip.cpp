@@ -380,9 +380,7 @@ private:
         zip_int64_t read(unsigned char* into, std::size_t capacity) override {
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, left_));
             if (want == 0) return 0;
-            ssize_t n;
-            do n = ::pread(fd_, into, want, static_cast<off_t>(offset_));
-            while (n < 0 && errno == EINTR);
+            const ssize_t n = screenlib::io::readAt(fd_, into, want, static_cast<off_t>(offset_));
             if (n <= 0) {
                 errno_ = n < 0 ? errno : 0;
                 return -1;
@@ -596,7 +594,7 @@ bool DirectMembers::open(const std::string& host, const std::vector<std::string>
     return true;
 }
 
-// Whether `args` selects `stored` (or its last name), marking each pattern that does in `used`.
+// Whether `patterns` select `stored` (or its last name), marking each pattern that does in `used`.
 bool selects(const std::vector<std::string>& patterns, const std::string& stored, std::vector<bool>& used) {
     bool selected = patterns.empty();
     const std::string last = targetOf(stored).file;
@@ -610,12 +608,13 @@ bool selects(const std::vector<std::string>& patterns, const std::string& stored
     return selected;
 }
 
-// The members of the archive `dosName`: when every name is plain, from the
-// directory read directly if the archive allows; else through libzip. Null,
-// with the reason told, when the archive cannot be opened.
-std::unique_ptr<Members> openMembers(const std::string& dosName, const std::vector<std::string>& patterns) {
+// The members of the archive `dosName`: when every name is plain (`plain`),
+// from the directory read directly if the archive allows; else through
+// libzip. Null, with the reason told, when the archive cannot be opened.
+std::unique_ptr<Members> openMembers(const std::string& dosName, const std::vector<std::string>& patterns,
+                                     bool plain) {
     std::string host, problem;
-    if (!patterns.empty() && plainAsciiNames(patterns) && hostPath(dosName, host, problem) && !isDirectory(host)) {
+    if (plain && hostPath(dosName, host, problem) && !isDirectory(host)) {
         auto direct = std::make_unique<DirectMembers>();
         if (direct->open(host, patterns)) return direct;
     }
@@ -646,14 +645,14 @@ int run(int argc, char** argv) {
     }
     std::vector<bool> used(patterns.size(), false);
 
-    std::unique_ptr<Members> members = openMembers(o.zipfile, patterns);
+    const bool plain = !patterns.empty() && plainAsciiNames(patterns);
+    std::unique_ptr<Members> members = openMembers(o.zipfile, patterns, plain);
     if (!members) return exitcode::BadArchive;
 
     std::string outHost;
     int outFd = -1;
     if (!openOutputDirectory(o, outHost, outFd)) return exitcode::WriteFailed;
 
-    const bool plain = !patterns.empty() && plainAsciiNames(patterns);
     Unpacker unpacker(*members, outFd, outHost, o.overwrite);
     const std::size_t count = members->count();
     for (std::size_t i = 0; i < count && !unpacker.stopped(); ++i) {

@@ -39,22 +39,6 @@ zip_int64_t fail(zip_error_t& error, int zipCode, int errnum) {
     return -1;
 }
 
-// Reads up to `len` bytes at `offset`, retrying short reads; -1 on error.
-zip_int64_t readAt(int fd, void* data, zip_uint64_t len, zip_uint64_t offset) {
-    auto* p = static_cast<char*>(data);
-    zip_uint64_t done = 0;
-    while (done < len) {
-        ssize_t n = ::pread(fd, p + done, len - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        done += static_cast<zip_uint64_t>(n);
-    }
-    return static_cast<zip_int64_t>(done);
-}
-
 bool writeAt(int fd, const void* data, zip_uint64_t len, zip_uint64_t offset) {
     const auto* p = static_cast<const char*>(data);
     zip_uint64_t done = 0;
@@ -162,10 +146,10 @@ struct ArchiveState {
 
     // Reads at readPos, small reads out of a block read ahead; -1 on error.
     zip_int64_t read(void* data, zip_uint64_t len) {
-        if (len >= kGather) return readAt(readFd, data, len, readPos);
+        if (len >= kGather) return screenlib::io::readAt(readFd, data, len, static_cast<off_t>(readPos));
         if (readPos < aheadAt || readPos + len > aheadAt + ahead.size()) {
             ahead.resize(kGather);
-            zip_int64_t n = readAt(readFd, ahead.data(), kGather, readPos);
+            zip_int64_t n = screenlib::io::readAt(readFd, ahead.data(), kGather, static_cast<off_t>(readPos));
             if (n < 0) {
                 ahead.clear();
                 return -1;

@@ -1,13 +1,14 @@
-// The central directory of a plain ZIP archive, read in one piece.
+// The central directory of a plain ZIP archive, read in large pieces.
 #include "dostools/common/central_directory.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
+
+#include "screenlib/host/io.h"
 
 namespace dostools {
 
@@ -32,15 +33,7 @@ std::uint32_t get32(const char* p) {
 
 // Reads exactly `size` bytes at `offset`.
 bool readAt(int fd, std::uint64_t offset, char* into, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::pread(fd, into, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        into += n;
-        offset += static_cast<std::uint64_t>(n);
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return screenlib::io::readAt(fd, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
 }
 
 // Only printable ASCII: the same text in every reading of a name or comment.

@@ -1,4 +1,4 @@
-// Writing all of a byte string to a descriptor.
+// Reading and writing whole runs of bytes on a descriptor.
 #pragma once
 
 #include <unistd.h>
@@ -23,6 +23,24 @@ inline int writeAll(int fd, std::string_view bytes) noexcept {
         bytes.remove_prefix(static_cast<std::size_t>(w));
     }
     return 0;
+}
+
+// Reads up to `size` bytes at `offset` of `fd`, again after an interruption
+// or a short read, until `size` bytes or the end of the file. Returns the
+// bytes read, or -1 with errno set.
+inline ssize_t readAt(int fd, void* into, std::size_t size, off_t offset) noexcept {
+    auto* p = static_cast<char*>(into);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, p + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
 }
 
 }  // namespace screenlib::io
