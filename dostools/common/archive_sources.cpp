@@ -499,9 +499,12 @@ zip_source_t* archiveSource(const std::string& archivePath, const std::string& b
     // to the rename of the new one: otherwise two updates would each build on
     // the same old archive and the second rename would drop the first's
     // members. The lock is the archive's own (its directory's while there is
-    // none), so that no lock file lies beside it, to be listed and matched by
-    // wildcards, and a killed update leaves nothing locked. Readers need no
-    // lock: the rename gives them the old archive or the new one, whole.
+    // none), so that no lock file lies beside it, where the compression
+    // batch's listing of the archive's directory would show it and wildcards
+    // would match it; since the rename puts a new file under the name, the
+    // lock is looked at again after each wait (FileLock::waitForReplaced). A
+    // killed update leaves nothing locked. Readers need no lock: the rename
+    // gives them the old archive or the new one, whole.
     if (!s->lock.waitForReplaced(s->archiveDirFd, s->archiveName, onLongWait)) {
         zip_error_set(error, ZIP_ER_OPEN, errno);
         delete s;
