@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# hdrbase's bash completion as installed: bash-completion's loader finds it
-# in the install's share/bash-completion/completions, and it completes subcommands, options, an
+# hdrbase's bash completion: bash-completion's loader finds it in a prefix's
+# share/bash-completion/completions, and it completes subcommands, options, an
 # option's choices, files and the query's field names.
 #   bash_completion.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
-build_dir=${2:?usage: $0 SOURCE_DIR BUILD_DIR}
+source_dir=$(cd "${1:?usage: $0 SOURCE_DIR BUILD_DIR}" && pwd)
+build_dir=$(cd "${2:?usage: $0 SOURCE_DIR BUILD_DIR}" && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/completion.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cmake --install "$build_dir" --prefix "$scratch/prefix" >"$scratch/install.log" 2>&1 ||
-    { cat "$scratch/install.log" >&2; fail "install"; }
-[ -f "$scratch/prefix/share/bash-completion/completions/hdrbase" ] ||
-    fail "no share/bash-completion/completions/hdrbase in the install"
+# Laid out as an install lays it out (the package test checks the install's
+# own place): PREFIX/bin/hdrbase and PREFIX/share/bash-completion/completions.
+mkdir -p "$scratch/prefix/bin" "$scratch/prefix/share/bash-completion/completions"
+ln -s "$build_dir/hdrbase" "$scratch/prefix/bin/hdrbase"
+ln -s "$source_dir/completion/hdrbase" "$scratch/prefix/share/bash-completion/completions/hdrbase"
 loader=/usr/share/bash-completion/bash_completion
 [ -f "$loader" ] || fail "bash-completion is not installed ($loader)"
 mkdir "$scratch/work"
