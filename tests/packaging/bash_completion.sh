@@ -67,7 +67,8 @@ while IFS='|' read -r line want got; do
     line=${line#CASE }
     ok=1
     if [[ $want == \** ]]; then
-        for w in $want; do [[ " $got " == *" ${w#\*} "* ]] || ok=0; done
+        read -ra wanted <<<"$want"  # no glob: the words begin with "*"
+        for w in "${wanted[@]}"; do [[ " $got " == *" ${w#\*} "* ]] || ok=0; done
     else
         [ "$got" = "$want" ] || ok=0
     fi
