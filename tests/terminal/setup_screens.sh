@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
-# A work area laid out by postrak-setup at a path of 60 characters, then every
-# screen of harvst and postrak that shows a path of the settings, started with
-# the work area's launchers: each frame whole, each text that follows a path
-# whole, no host path and no word that mixes the two separators, also in what
-# the batch files show. The settings hold relative DOS paths, which still find
-# the archive after the compression batch's "cd\", and a save in the Change
-# menu writes them back as they were.
+# A work area laid out by postrak-setup at a path of 60 characters (with a
+# blank in it), then every screen of harvst and postrak that shows a path of
+# the settings, started with the work area's launchers: each frame whole, each
+# text that follows a path whole, no host path and no word that mixes the two
+# separators, also in what the batch files show. The settings hold relative
+# DOS paths, which still find the archive after the compression batch's "cd\",
+# and a save in the Change menu writes them back as they were.
 source "$(dirname "$0")/lib.sh"
 term_init "$1"
 
 base="$SCRATCH/"
 pad=$((60 - ${#base}))
 ((pad >= 8)) || term_fail "the scratch directory $SCRATCH is too long for a work area of 60 characters"
-name=$(printf 'saved-messages-%.0s' 1 2 3 4)
+name="msgs of-$(printf 'saved-messages-%.0s' 1 2 3 4)"  # a blank too, which no batch line sees
 area="$base${name:0:pad}"
 ((${#area} == 60)) || term_fail "the work area's path has ${#area} characters: $area"
 
