@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         const auto n = database().count(c);
-        const auto found = database().find(c, hdrbase::SortKey::Date, std::nullopt);
+        const auto found = database().find(c, hdrbase::Sort{}, std::nullopt);
         FUZZ_CHECK(n >= 0 && n <= 2 && static_cast<std::size_t>(n) == found.size());
     } catch (const SQLite::Exception& e) {
         std::fprintf(stderr, "the database refused the translation: %s\n  SQL: %s\n", e.what(), c.sql.c_str());
