@@ -311,7 +311,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     // The usage line comes first, as in the other programs' help; the description follows it.
     CLI::App app{"", "hdrbase"};
     app.get_formatter()->label("Usage", "usage");
-    app.set_version_flag("--version", "hdrbase " + std::string(screenlib::info::version()));
+    app.set_help_flag("-h,--help", "show this text and end");
+    app.set_version_flag("--version", "hdrbase " + std::string(screenlib::info::version()), "show the version number and end");
     app.require_subcommand(1);
     std::vector<std::string> directories;
     app.add_option("-C", directories, "run as if started in DIR (each -C from the one before)")
