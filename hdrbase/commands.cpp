@@ -345,18 +345,17 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     app.footer(std::string(kDescription) + "\nCommands: " + commands + "; hdrbase COMMAND --help tells one.\n\n" +
                queryHelp() + "\n" + kFiles + kStatus);
 
-    if (!asksForHelpOrVersion(argc, argv)) {
-        const char* command = commandArgument(argc, argv);
-        if (!command) {
-            err << "usage: hdrbase [-C DIR] COMMAND [OPTIONS] [ARGUMENTS]\ncommands: " << commands
-                << " (hdrbase --help tells them all, hdrbase COMMAND --help one)\n";
-            return kFailed;
-        }
-        const auto subs = app.get_subcommands({});
-        if (std::none_of(subs.begin(), subs.end(), [&](const CLI::App* sub) { return sub->get_name() == command; })) {
-            err << "hdrbase: unknown command \"" << command << "\"; commands: " << commands << "\n";
-            return kFailed;
-        }
+    const char* command = commandArgument(argc, argv);
+    const auto subs = app.get_subcommands({});
+    if (command &&
+        std::none_of(subs.begin(), subs.end(), [&](const CLI::App* sub) { return sub->get_name() == command; })) {
+        err << "hdrbase: unknown command \"" << command << "\"; commands: " << commands << "\n";
+        return kFailed;
+    }
+    if (!command && !asksForHelpOrVersion(argc, argv)) {
+        err << "usage: hdrbase [-C DIR] COMMAND [OPTIONS] [ARGUMENTS]\ncommands: " << commands
+            << " (hdrbase --help tells them all, hdrbase COMMAND --help one)\n";
+        return kFailed;
     }
     try {
         app.parse(argc, argv);
@@ -367,9 +366,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             << (sub ? sub->get_name() + " " : std::string()) << "--help tells the usage)\n";
         return kFailed;
     }
-    // -C: the run's own; the caller's current directory is given back after it.
+    // -C changes the directory for this run alone: the caller's is given back
+    // after it (O_PATH: even a directory that cannot be read).
     struct ReturnHere {
-        int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
         ~ReturnHere() {
             if (fd < 0) return;
             [[maybe_unused]] const int rc = ::fchdir(fd);

@@ -108,6 +108,7 @@ std::string sortKey(const Field& f, bool reverse) {
 }
 
 std::string orderBy(Sort sort) {
+    if (!sort.by) sort.by = &kFields[kDate];
     std::string keys;
     for (const Field* f : {sort.by, &kFields[kDate], &kFields[kFile], &kFields[kNumber]}) {
         const std::string key = sortKey(*f, sort.reverse);

@@ -84,6 +84,7 @@ TEST_F(CommandTest, UsageHelpAndVersion) {
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.err, "hdrbase: unknown command \"serach\"; commands: import, search, inquiry\n");
     EXPECT_EQ(hdrbase({"-C", ".", "inqury"}).err, "hdrbase: unknown command \"inqury\"; commands: import, search, inquiry\n");
+    EXPECT_EQ(hdrbase({"serach", "--help"}).status, 2) << "named, not answered with the help";
     for (auto args : {std::vector<std::string>{"search", "--archive", "seed"}, std::vector<std::string>{"import", "--append"},
                       std::vector<std::string>{"inquiry", "--count", "seed"}}) {
         const Outcome r = hdrbase(args);
