@@ -192,14 +192,17 @@ const CLI::Validator kRecordCount(
         if (digits && significant != std::string::npos && value.size() - significant <= 18) return "";
         return "takes how many records at most: a whole number, 1 or more (not \"" + value + "\")";
     },
-    "N");
+    "");
 
 void addQueryOptions(CLI::App* cmd, QueryOptions& o) {
-    cmd->add_option("--limit", o.limit, "at most this many records (a whole number, 1 or more)")->check(kRecordCount);
+    cmd->add_option("--limit", o.limit, "at most this many records (a whole number, 1 or more)")
+        ->type_name("N")
+        ->check(kRecordCount);
     std::vector<std::string> sortable;
     for (const Field& f : kFields)
         if (f.sortable) sortable.emplace_back(f.name);
-    cmd->add_option("--sort", o.sort, "sort by " + fieldNames(", ", true) + " (date, the default, sorts by date, file and number)")
+    cmd->add_option("--sort", o.sort, "sort by this field, then by date, file and number (the default: date)")
+        ->type_name("FIELD")
         ->check(CLI::IsMember(sortable));
     cmd->add_flag("--reverse", o.reverse, "turn the order round (--reverse alone: newest first)");
     cmd->add_option("QUERY", o.query, "what to find (see Queries below)");
@@ -332,6 +335,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     auto* search = app.add_subcommand("search", "show the records that match the query");
     addQueryOptions(search, so);
     search->add_option("--output", so.output, "table (the default) or records: the 164-character records")
+        ->type_name("FORM")
         ->check(CLI::IsMember({"table", "records"}));
     search->add_flag("--count", so.count, "print only how many records match");
 

@@ -11,10 +11,9 @@ const Field* findField(std::string_view name) {
 
 std::size_t fieldIndex(const Field& f) { return static_cast<std::size_t>(&f - kFields.data()); }
 
-std::string fieldNames(std::string_view separator, bool sortableOnly) {
+std::string fieldNames(std::string_view separator) {
     std::string out;
     for (const Field& f : kFields) {
-        if (sortableOnly && !f.sortable) continue;
         if (!out.empty()) out += separator;
         out += f.name;
     }

@@ -53,9 +53,8 @@ const Field* findField(std::string_view name);
 // The position of a field in kFields.
 std::size_t fieldIndex(const Field& f);
 
-// The names of the fields, in record order, with `separator` between them:
-// all of them, or only the sortable ones.
-std::string fieldNames(std::string_view separator, bool sortableOnly = false);
+// The names of the fields, in record order, with `separator` between them.
+std::string fieldNames(std::string_view separator);
 
 // The value columns, numbers before dates as the first format laid them out.
 template <typename F>

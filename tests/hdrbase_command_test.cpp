@@ -62,7 +62,7 @@ TEST_F(CommandTest, UsageHelpAndVersion) {
         {{"import", "--help"}, {"usage: hdrbase import", "--archive", "FILE"}, {"number:", "--append", "--sort", "--count"}},
         {{"search", "-h"},
          {"usage: hdrbase search", "--count", "--output", "--reverse", "--limit", "number:1200..1299",
-          "file, date, number, from, subject, area"},
+          "FIELD:{file,date,number,from,subject,area}"},
          {"--archive", "--append"}},
         {{"-C", "x", "inquiry", "--help"}, {"usage: hdrbase inquiry", "--append", "--sort", "--reverse"}, {"--archive", "--count"}},
     };
