@@ -22,6 +22,7 @@
 #include "hdrbase/database.h"
 #include "hdrbase/fields.h"
 #include "hdrbase/import.h"
+#include "hdrbase/json_lines.h"
 #include "hdrbase/query.h"
 #include "hdrbase/record.h"
 #include "hdrbase/table.h"
@@ -245,6 +246,8 @@ int searchCommand(const SearchOptions& o, std::ostream& out, std::ostream& err, 
     if (records.empty()) return kNothing;
     if (o.output == "records") {
         for (const auto& r : records) out << r << "\r\n";
+    } else if (o.output == "json") {
+        printJsonLines(out, records);
     } else {
         printTable(out, records, width);
     }
@@ -334,9 +337,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     SearchOptions so;
     auto* search = app.add_subcommand("search", "show the records that match the query");
     addQueryOptions(search, so);
-    search->add_option("--output", so.output, "table (the default) or records: the 164-character records")
+    search->add_option("--output", so.output, "table (the default), records (the 164-character records) or json (JSON Lines)")
         ->type_name("FORM")
-        ->check(CLI::IsMember({"table", "records"}));
+        ->check(CLI::IsMember({"table", "records", "json"}));
     search->add_flag("--count", so.count, "print only how many records match");
 
     InquiryOptions qo;

@@ -158,13 +158,6 @@ std::optional<std::int64_t> messageNumber(std::string_view s) {
     return v;
 }
 
-bool isLeapYear(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-std::int64_t daysIn(std::int64_t year, std::int64_t month) {
-    constexpr std::int64_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 // The first and last day (YYYYMMDD) that YYYY, YYYY-MM or YYYY-MM-DD stands
 // for; none when it is not written so or names no day of the calendar.
 std::optional<std::pair<std::int64_t, std::int64_t>> dateSpan(std::string_view s) {

@@ -34,9 +34,7 @@ std::size_t cellsOf(std::string_view text) {
 
 std::string dateCell(const std::string& record) {
     const auto day = dayOf(record);
-    if (!day) return pcText(entryBytes(record, kDate));
-    const std::string d = std::to_string(*day);
-    return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2);
+    return day ? isoDay(*day) : pcText(entryBytes(record, kDate));
 }
 
 }  // namespace
