@@ -2,14 +2,13 @@
 // operators, read into a tree and written out as SQL over the full-text index.
 #include "hdrbase/query.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
 
 #include "hdrbase/fields.h"
+#include "hdrbase/index_words.h"
 #include "hdrbase/record.h"
 
 namespace hdrbase {
@@ -209,41 +208,11 @@ Node rangeNode(const Token& t, const Field& field) {
 }
 
 // Whether `text` holds a word as the full-text index splits text into words
-// (letters and digits, PC letters too): asked of the index's own tokenizer, on
-// a connection of its own. A term without one would match nothing at all.
+// (letters and digits, PC letters too). A term without one would match
+// nothing at all; without the tokenizer the index itself answers.
 bool hasIndexWord(std::string_view text) {
-    struct Tokenizer {
-        sqlite3* db = nullptr;
-        fts5_tokenizer api{};
-        Fts5Tokenizer* handle = nullptr;
-        Tokenizer() {
-            if (sqlite3_open(":memory:", &db) != SQLITE_OK) return;
-            fts5_api* fts = nullptr;
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &st, nullptr) == SQLITE_OK) {
-                sqlite3_bind_pointer(st, 1, static_cast<void*>(&fts), "fts5_api_ptr", nullptr);
-                sqlite3_step(st);
-            }
-            sqlite3_finalize(st);
-            void* user = nullptr;
-            const char* args[] = {kTokenizerOptions[0], kTokenizerOptions[1]};
-            if (fts && fts->xFindTokenizer(fts, kTokenizer, &user, &api) == SQLITE_OK)
-                api.xCreate(user, args, 2, &handle);
-        }
-        ~Tokenizer() {
-            if (handle) api.xDelete(handle);
-            sqlite3_close(db);
-        }
-    };
-    static Tokenizer tokenizer;
-    if (!tokenizer.handle) return true;  // left to the index itself
-    int words = 0;
-    tokenizer.api.xTokenize(tokenizer.handle, &words, FTS5_TOKENIZE_QUERY, text.data(), static_cast<int>(text.size()),
-                            [](void* count, int, const char*, int, int, int) {
-                                ++*static_cast<int*>(count);
-                                return SQLITE_OK;
-                            });
-    return words > 0;
+    const auto words = indexWords(text, true);
+    return !words || !words->empty();
 }
 
 Node textNode(const Token& t) {
@@ -497,6 +466,27 @@ private:
     Condition& out_;
 };
 
+// The words and phrases that can match a message's text, but those under a
+// NOT, which match nothing where they are found.
+void collectHitTerms(const Node& n, std::vector<HitTerm>& out) {
+    switch (n.kind) {
+    case Kind::Text:
+        if (n.column.empty())
+            if (auto words = indexWords(n.text, true); words && !words->empty()) {
+                HitTerm t;
+                for (auto& w : *words) t.words.push_back(std::move(w.folded));
+                t.prefix = n.prefix;
+                out.push_back(std::move(t));
+            }
+        break;
+    case Kind::And:
+    case Kind::Or:
+        for (const Node& k : n.kids) collectHitTerms(k, out);
+        break;
+    default: break;
+    }
+}
+
 }  // namespace
 
 Condition translate(std::string_view query) {
@@ -508,6 +498,7 @@ Condition translate(std::string_view query) {
     Condition c;
     Node tree = Parser(lex(text, c.lowerCaseOperators)).query();
     c.sql = SqlWriter(c).write(tree);
+    collectHitTerms(tree, c.hitTerms);
     return c;
 }
 

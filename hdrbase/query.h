@@ -19,6 +19,14 @@ struct QueryError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A word or phrase of a query that can match the text of a message: its words
+// as the index folds them, the last one a prefix when `prefix`.
+struct HitTerm {
+    std::vector<std::string> words;
+    bool prefix = false;
+    bool operator==(const HitTerm&) const = default;
+};
+
 // A condition on the table `header` (as `h`) with the values of its "?" in
 // order. The SQL is made of the translation's own words alone: every word,
 // number and date of the query reaches the database as a bound value.
@@ -27,6 +35,8 @@ struct Condition {
     std::vector<std::variant<std::int64_t, std::string>> values;
     // "and", "or", "not" (any case but capitals) of the query, searched as words.
     std::vector<std::string> lowerCaseOperators;
+    // The terms whose hits a snippet of the message's text marks, in query order.
+    std::vector<HitTerm> hitTerms;
 };
 
 // Translates a query:

@@ -1,0 +1,132 @@
+// Finding a query's hits in a message's lines by the index's words, and
+// showing the line that holds the first.
+#include "hdrbase/snippets.h"
+
+#include <algorithm>
+
+#include "hdrbase/index_words.h"
+#include "screenlib/host/cp437.h"
+
+namespace hdrbase {
+
+namespace {
+
+// A PC character as the PC shows it; a tab, which moves on rather than shows,
+// as a blank.
+std::string_view glyph(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '\t') return " ";
+    if (b >= 0x20 && b < 0x7F) return std::string_view(&c, 1);
+    return screenlib::cp437ToUtf8(b);
+}
+
+// A word of the message and where it stands: its line and its characters.
+struct Word {
+    std::string folded;
+    std::size_t line, begin, end;
+};
+
+std::vector<Word> wordsOf(const std::vector<std::string>& lines, bool& ok) {
+    std::vector<Word> all;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        // The line in UTF-8, and for each byte of it the character it is part of.
+        std::string text;
+        std::vector<std::size_t> characterAt;
+        for (std::size_t i = 0; i < lines[l].size(); ++i) {
+            const std::string_view g = glyph(lines[l][i]);
+            text += g;
+            characterAt.insert(characterAt.end(), g.size(), i);
+        }
+        characterAt.push_back(lines[l].size());
+        const auto words = indexWords(text, false);
+        if (!words) {
+            ok = false;
+            return {};
+        }
+        for (const auto& w : *words)
+            all.push_back({w.folded, l, characterAt[w.begin], characterAt[std::min(w.end, text.size())]});
+    }
+    return all;
+}
+
+// How many words of the message, from `at` on, the term matches: none when it does not.
+std::size_t matchAt(const std::vector<Word>& words, std::size_t at, const HitTerm& t) {
+    if (t.words.empty() || at + t.words.size() > words.size()) return 0;
+    for (std::size_t k = 0; k < t.words.size(); ++k) {
+        const std::string& w = words[at + k].folded;
+        const bool last = k + 1 == t.words.size();
+        if (last && t.prefix ? w.compare(0, t.words[k].size(), t.words[k]) != 0 : w != t.words[k]) return 0;
+    }
+    return t.words.size();
+}
+
+}  // namespace
+
+std::optional<Snippet> findSnippet(const std::vector<std::string>& lines, const std::vector<HitTerm>& terms) {
+    bool ok = true;
+    const std::vector<Word> words = wordsOf(lines, ok);
+    if (!ok) return std::nullopt;
+    auto longestAt = [&](std::size_t at) {
+        std::size_t n = 0;
+        for (const HitTerm& t : terms) n = std::max(n, matchAt(words, at, t));
+        return n;
+    };
+    std::size_t first = 0;
+    while (first < words.size() && longestAt(first) == 0) ++first;
+    if (first == words.size()) return std::nullopt;
+
+    Snippet s;
+    s.line = words[first].line + 1;
+    s.text = lines[words[first].line];
+    // Every hit that has words on this line, the first one's too (a phrase
+    // that began on the line before marks its words here).
+    std::vector<bool> marked(words.size(), false);
+    for (std::size_t at = 0; at < words.size(); ++at)
+        for (std::size_t k = 0, n = longestAt(at); k < n; ++k) marked[at + k] = true;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (!marked[i] || words[i].line != words[first].line) continue;
+        if (!s.hits.empty() && i > 0 && marked[i - 1] && words[i - 1].line == words[i].line)
+            s.hits.back().second = words[i].end;  // a phrase's words, with what stands between them
+        else
+            s.hits.emplace_back(words[i].begin, words[i].end);
+    }
+    return s;
+}
+
+std::string snippetLine(const Snippet& s, std::size_t width, bool bold) {
+    constexpr std::string_view kCut = "\u2026", kBold = "\x1b[1m", kPlain = "\x1b[22m";
+    auto blank = [&](std::size_t i) { return s.text[i] == ' ' || s.text[i] == '\t'; };
+    std::size_t from = 0, to = s.text.size();
+    while (from < to && blank(from)) ++from;
+    while (to > from && blank(to - 1)) --to;
+    bool cutFront = false, cutEnd = false;
+    if (width > 0 && to - from > width) {
+        // The first hit shows whole where it can, with what stands before it.
+        const std::size_t hitEnd = s.hits.empty() ? from : std::min(s.hits.front().second, to);
+        if (hitEnd > from + width - 1 && width > 2) {
+            from = std::min(hitEnd - (width - 2) / 2 - 1, to - (width - 1));
+            cutFront = true;
+        }
+        if (to - from > width - (cutFront ? 1 : 0)) {
+            to = from + width - (cutFront ? 1 : 0) - 1;
+            cutEnd = true;
+        }
+    }
+    std::string out(cutFront ? kCut : "");
+    auto hitAt = [&](std::size_t i) {
+        return std::any_of(s.hits.begin(), s.hits.end(), [&](const auto& h) { return i >= h.first && i < h.second; });
+    };
+    bool inHit = false;
+    for (std::size_t i = from; i < to; ++i) {
+        if (bold && hitAt(i) != inHit) {
+            inHit = !inHit;
+            out += inHit ? kBold : kPlain;
+        }
+        out += glyph(s.text[i]);
+    }
+    if (inHit) out += kPlain;
+    if (cutEnd) out += kCut;
+    return out;
+}
+
+}  // namespace hdrbase
