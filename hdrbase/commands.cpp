@@ -19,6 +19,7 @@
 #include "hdrbase/import.h"
 #include "hdrbase/query.h"
 #include "hdrbase/record.h"
+#include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
@@ -324,7 +325,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         if (search->parsed()) return searchCommand(o, out, terminalWidth);
         return inquiryCommand(o, out);
     } catch (const Failure& f) {
-        err << "hdrbase: " << f.what_failed() << ": " << f.what() << "\n";
+        err << "hdrbase: " << screenlib::caretForm(f.what_failed()) << ": " << f.what() << "\n";
     } catch (const SQLite::Exception& e) {
         err << "hdrbase: the database failed: " << e.what() << "\n";
     } catch (const std::exception& e) {
