@@ -249,7 +249,7 @@ int searchCommand(const Options& o, std::ostream& out, int width) {
     return kDone;
 }
 
-int inquiryCommand(const Options& o, std::ostream& out) {
+int inquiryCommand(const Options& o, std::ostream& out, std::ostream& err) {
     const Condition c = condition(o.query);
     const finder::Settings s = settings();
     std::string inqName = s.INQFILE;
@@ -257,7 +257,18 @@ int inquiryCommand(const Options& o, std::ostream& out) {
     if (inqName.empty()) throw Failure("cannot name the inquiry file", "INQFILE in postrak.set is empty");
     const std::string path = s.DBDATAPATH + "\\" + inqName;
     const std::string where = hostName(path);
-    const auto records = matches(o, s, c);
+    // A record stored before imports refused names that postrak cannot fetch
+    // may still hold one; a line end in it would split its inquiry line, so
+    // that postrak searched another file than the one named.
+    std::vector<std::string> records;
+    for (auto& r : matches(o, s, c)) {
+        if (const auto why = nameRefusal(r)) {
+            err << "hdrbase: passed over the record of message " << pcText(entryBytes(r, kNumber)) << ": " << *why
+                << "\n";
+            continue;
+        }
+        records.push_back(std::move(r));
+    }
     if (records.empty()) {
         out << "No record matches; " << where << " was left as it was.\n";
         return kNothing;
@@ -323,7 +334,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     try {
         if (imp->parsed()) return importCommand(o, out, err);
         if (search->parsed()) return searchCommand(o, out, terminalWidth);
-        return inquiryCommand(o, out);
+        return inquiryCommand(o, out, err);
     } catch (const Failure& f) {
         err << "hdrbase: " << screenlib::caretForm(f.what_failed()) << ": " << f.what() << "\n";
     } catch (const SQLite::Exception& e) {

@@ -143,6 +143,26 @@ TEST_F(ImportTest, RecordsWhoseNameCannotBeFetchedAreRefused) {
     EXPECT_EQ(stored(), good[1] + "\r\n");
 }
 
+// A database filled before imports refused such names may hold one: its
+// inquiry line would be split by the line feed in it, so inquiry passes it over.
+TEST_F(ImportTest, InquiryPassesOverAStoredNameThatCannotBeFetched) {
+    const auto good = recordsOf(harvstRecords("921015.LNH", dosText(kOlx), 1));
+    ASSERT_EQ(good.size(), 2u);
+    std::string split = "AB\nC.TXT    " + good[0].substr(12);
+    {
+        hdrbase::Database db(databasePath().string(), true);
+        hdrbase::Database::Import tx(db);
+        tx.add(split);
+        tx.add(good[1]);
+        tx.commit();
+    }
+    const Outcome r = hdrbase({"inquiry", "*"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "hdrbase: passed over the record of message 1201: its unique file name AB^JC.TXT holds a "
+                     "control character\n");
+    EXPECT_EQ(readFile(inquiryPath()), "921015.LNH    12   \r\n");
+}
+
 TEST_F(ImportTest, AFailureHalfWayLeavesTheDatabaseAsItWas) {
     const auto first = recordsOf(harvstRecords("921015.LNH", dosText(kOlx), 1));
     const auto second = recordsOf(harvstRecords("921102.CDR", dosText(kBw), 2));
