@@ -20,7 +20,8 @@ struct Raised {
 void checkName(std::string_view name) {
     const std::string shown = screenlib::caretForm(name);
     FUZZ_CHECK(!screenlib::holdsControlCharacter(shown) && shown.find('\x7f') == std::string::npos);
-    FUZZ_CHECK((shown == name) == (!screenlib::holdsControlCharacter(name) && name.find('\x7f') == std::string_view::npos));
+    const bool plain = !screenlib::holdsControlCharacter(name) && name.find('\x7f') == std::string_view::npos;
+    FUZZ_CHECK((shown == name) == plain);
     if (screenlib::uniqueNameFault(name)) return;
     std::string_view word = name.substr(0, name.find_last_not_of(' ') + 1);
     FUZZ_CHECK(!word.empty() && word.front() != '-' && word != "." && word != "..");
