@@ -48,10 +48,6 @@ OpenMember openMember(zip_t* za, zip_uint64_t index, const std::string& what) {
     return OpenMember(f, &zip_fclose);
 }
 
-// What a unique file name in a message must look like: control characters in
-// caret form, so that a name from outside never acts on the terminal.
-std::string shown(std::string_view name) { return screenlib::caretForm(name); }
-
 // A member as an unpack by its unique file name sees it. The unpacker selects
 // every member whose last name is the name asked for, case aside, and unpacks
 // them in the directory's order, each over the one before (the unzip batch
@@ -134,11 +130,12 @@ std::vector<MemberName> memberNames(zip_t* za, zip_int64_t members) {
         if (m.directory || !m.refusal.empty()) continue;
         const auto it = delivered.find(m.key);
         if (it != delivered.end() && it->second != i)
-            m.refusal = "its name is that of member " + shown(names[it->second].stored) +
-                        " but for case, and pkunzip unpacks that one for it";
+            m.refusal =
+                "pkunzip unpacks member " + screenlib::caretForm(names[it->second].stored) + " for that name instead";
     }
     return names;
 }
+
 }  // namespace
 
 std::string hostName(const std::string& dosPath) {
@@ -189,7 +186,7 @@ ImportCounts importFile(const OpenDatabase& db, const std::string& dosPath, std:
         throw Failure("cannot read the import file " + hostName(dosPath), hostReason(e));
     }
     FileSource lines(files);
-    return importLines(db(), lines, shown(hostName(dosPath)), err);
+    return importLines(db(), lines, screenlib::caretForm(hostName(dosPath)), err);
 }
 
 ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, std::ostream& err, bool progress) {
@@ -218,7 +215,7 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
     for (zip_int64_t i = 0; i < members; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         const MemberName& name = names[index];
-        const std::string what = "member " + shown(name.stored) + " of " + shown(host);
+        const std::string what = "member " + screenlib::caretForm(name.stored) + " of " + screenlib::caretForm(host);
         if (name.directory) continue;
         if (!name.refusal.empty()) {
             err << "hdrbase: " << what << ": passed over: " << name.refusal << "\n";

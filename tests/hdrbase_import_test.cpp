@@ -320,8 +320,8 @@ TEST_F(ArchiveImportTest, OnlyMembersThatPkunzipDeliversByTheirNameAreIndexed) {
                      "hdrbase: member x/../y" + of + "holds .., a way out of the directory it is unpacked into\n"
                      "hdrbase: member /abs" + of + "is an absolute path\n"
                      "hdrbase: member E^[[2J^MX.TXT" + of + "holds a control character\n"
-                     "hdrbase: member ABC.TXT" + of +
-                         "is that of member abc.txt but for case, and pkunzip unpacks that one for it\n");
+                     "hdrbase: member ABC.TXT of " + settings.ZIPPATH + settings.ZIPNAME +
+                         ": passed over: pkunzip unpacks member abc.txt for that name instead\n");
     EXPECT_EQ(hdrbase({"search", "--count", "file:abc.txt"}).out, "1\n");
     EXPECT_EQ(hdrbase({"search", "--count", "number:202"}).out, "1\n");
     EXPECT_EQ(hdrbase({"search", "--count", "number:1..101"}).out, "0\n");
