@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -139,11 +140,16 @@ std::vector<MemberName> memberNames(zip_t* za, zip_int64_t members) {
 }  // namespace
 
 std::string hostName(const std::string& dosPath) {
+    std::string host;
     try {
-        return screenlib::dospath::translate(dosPath);
+        host = screenlib::dospath::translate(dosPath);
     } catch (const screenlib::HostError&) {
         return dosPath;
     }
+    // From the root: the current directory may be one that -C chose.
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(host.empty() ? "." : host, ec);
+    return ec ? host : absolute.string();
 }
 
 ImportCounts importLines(Database& db, finder::LineSource& lines, const std::string& source, std::ostream& err) {
