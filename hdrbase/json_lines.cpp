@@ -35,7 +35,7 @@ std::string pcCharacters(std::string_view bytes) {
     return out;
 }
 
-std::string jsonLine(std::string_view record) {
+std::string jsonLine(std::string_view record, const std::optional<Snippet>* snippet) {
     nlohmann::ordered_json o;
     for (const Field& f : kFields) {
         std::string_view entry = entryBytes(record, fieldIndex(f));
@@ -43,12 +43,25 @@ std::string jsonLine(std::string_view record) {
         o[std::string(f.name)] = pcCharacters(entry);
         if (f.kind != FieldKind::Text) o[std::string(f.name) + "_value"] = value(record, f);
     }
+    if (snippet) {
+        if (const auto& s = *snippet) {
+            std::string_view text = s->text;
+            while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+            nlohmann::ordered_json hits = nlohmann::ordered_json::array();
+            for (const auto& [begin, end] : s->hits) hits.push_back({begin, end});
+            o["snippet"] = {{"line", s->line}, {"text", pcCharacters(text)}, {"hits", std::move(hits)}};
+        } else {
+            o["snippet"] = nullptr;
+        }
+    }
     // Every string is UTF-8 made above, so the strict writer never refuses one.
     return o.dump();
 }
 
-void printJsonLines(std::ostream& out, const std::vector<std::string>& records) {
-    for (const auto& r : records) out << jsonLine(r) << "\n";
+void printJsonLines(std::ostream& out, const std::vector<std::string>& records,
+                    const std::vector<std::optional<Snippet>>* snippets) {
+    for (std::size_t i = 0; i < records.size(); ++i)
+        out << jsonLine(records[i], snippets && i < snippets->size() ? &(*snippets)[i] : nullptr) << "\n";
 }
 
 }  // namespace hdrbase

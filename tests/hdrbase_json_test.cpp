@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <map>
-
-#include "hdrbase/fields.h"
 #include "hdrbase/json_lines.h"
 #include "hdrbase_fixture.h"
 #include "support/process.h"
@@ -14,19 +11,6 @@ namespace {
 
 using namespace hdrtest;
 using nlohmann::json;
-
-// A 164-character record with the given entries (by field name), each padded
-// with blanks to its width; the others blank.
-std::string recordWith(const std::map<std::string, std::string>& entries) {
-    std::string r(164, ' ');
-    for (const auto& [name, bytes] : entries) {
-        const hdrbase::Field* f = hdrbase::findField(name);
-        EXPECT_NE(f, nullptr) << name;
-        EXPECT_LE(bytes.size(), f->entry.width) << name;
-        r.replace(f->entry.column - 1, bytes.size(), bytes);
-    }
-    return r;
-}
 
 const std::map<std::string, std::string> kPlain = {
     {"file", "921015.LNH"},    {"bbs", "Lantern Hill BBS"}, {"date", "10-14-92 21:07"},

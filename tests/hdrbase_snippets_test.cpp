@@ -2,8 +2,13 @@
 // words of it are marked, and how the line is cut to a width.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "hdrbase/json_lines.h"
 #include "hdrbase/query.h"
 #include "hdrbase/snippets.h"
+#include "hdrbase/table.h"
+#include "hdrbase_fixture.h"
 
 namespace {
 
@@ -79,6 +84,50 @@ TEST(Snippets, TheLineIsShownInItsGlyphsAndCutToTheWidthAroundItsFirstHit) {
         for (unsigned char c : line) cells += (c & 0xC0) != 0x80;
         EXPECT_EQ(cells, width) << line;
     }
+}
+
+// Under its row, a record's snippet, to the table's width; none for a record without.
+TEST(Snippets, TheTableShowsEachSnippetUnderItsRowAndJsonHoldsIt) {
+    const std::vector<std::string> records = {
+        hdrtest::recordWith({{"file", "921015.LNH"}, {"number", "1201"}, {"date", "10-14-92"}, {"from", "Marta"},
+                             {"subject", "Seed swap"}, {"area", "Garden"}}),
+        hdrtest::recordWith({{"file", "921015.LNH"}, {"number", "12"}, {"date", "10-15-92"}, {"from", "Tobias"},
+                             {"subject", "Re: Seed swap"}, {"area", "Garden"}}),
+    };
+    const std::vector<std::optional<Snippet>> snippets = {snippetFor("muhle"), std::nullopt};
+    std::ostringstream table;
+    hdrbase::printTable(table, records, 0, &snippets, false);
+    EXPECT_EQ(table.str(),
+              "File        Number  Date        From    Subject        Area\n"
+              "921015.LNH    1201  1992-10-14  Marta   Seed swap      Garden\n"
+              "  the seed swap is on Saturday at the M\u00FChle; bring seeds\n"
+              "921015.LNH      12  1992-10-15  Tobias  Re: Seed swap  Garden\n");
+    // Narrowed, the table is 54 cells wide at the least: its snippet is cut to that.
+    std::ostringstream narrow;
+    hdrbase::printTable(narrow, records, 40, &snippets, false);
+    EXPECT_NE(narrow.str().find("\n  the seed swap is on Saturday at the M\u00FChle; bring se\u2026\n"), std::string::npos)
+        << narrow.str();
+    std::ostringstream bold;
+    hdrbase::printTable(bold, records, 0, &snippets, true);
+    EXPECT_NE(bold.str().find("the \x1b[1mM\u00FChle\x1b[22m; bring"), std::string::npos) << bold.str();
+
+    std::ostringstream lines;
+    hdrbase::printJsonLines(lines, records, &snippets);
+    std::istringstream in(lines.str());
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    const auto one = nlohmann::json::parse(first), two = nlohmann::json::parse(second);
+    EXPECT_EQ(one["snippet"], nlohmann::json::parse(R"({"line": 3, "text": "  the seed swap is on Saturday at the )"
+                                                    "M\u00FChle; bring seeds\", \"hits\": [[38, 43]]}"));
+    EXPECT_TRUE(two.contains("snippet"));
+    EXPECT_EQ(two["snippet"], nullptr);
+    EXPECT_FALSE(nlohmann::json::parse(hdrbase::jsonLine(records[0])).contains("snippet")) << "only with --snippets";
+    // Control characters of the text are the controls they are; hits count characters.
+    const std::optional<Snippet> pidSnippet = snippetFor("pid");
+    const auto pid = nlohmann::json::parse(hdrbase::jsonLine(records[0], &pidSnippet));
+    EXPECT_EQ(pid["snippet"]["text"], "\x01PID: reader 1.0");
+    EXPECT_EQ(pid["snippet"]["hits"], nlohmann::json::parse("[[1, 4]]"));
 }
 
 }  // namespace
