@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
 #include "screenlib/host/io.h"
 
@@ -31,9 +30,10 @@ constexpr std::uint16_t kVersion = 1;
 constexpr std::size_t kHeaderSize = 4 + 2 + 2 + 8 + 8 + 4;
 constexpr std::size_t kEntrySize = 8 + 8 + 1 + 2 + 4 + 4;
 
-// Level 6: a window of text deflates to about a third; one point costs about
-// 0.3 ms, a thousandth of inflating the megabyte between two points.
-constexpr int kWindowLevel = 6;
+// Level 1: a window of text deflates to about a quarter of its size in about
+// 0.4 ms, an eighth of inflating the megabyte between two points (level 6
+// would make the blob a fifth smaller for three times that).
+constexpr int kWindowLevel = 1;
 
 // How much compressed data a reading asks the source for at once.
 constexpr std::size_t kReadPiece = 64 * 1024;
@@ -83,69 +83,79 @@ struct Entry {
     std::uint16_t windowSize = 0;
     std::uint32_t packedSize = 0;
     std::uint32_t packedCrc = 0;
-    std::size_t packedAt = 0;  // in the blob
+    std::uint64_t packedAt = 0;  // in the blob
 };
 
 // The table of a blob, checked whole against its CRC and the member's shape;
-// the windows are checked one by one when used. nullopt: refused.
-std::optional<std::vector<Entry>> parse(std::string_view blob, const MemberShape& member) {
-    Fields f(blob);
-    char magic[4];
-    for (char& c : magic)
-        if (!f.get(reinterpret_cast<unsigned char&>(c))) return std::nullopt;
+// the windows are checked one by one when used. Only the header and the table
+// are read.
+ReadStatus parse(const PointsSource& blob, const MemberShape& member, std::vector<Entry>& entries) {
+    char header[kHeaderSize];
+    if (blob.size < kHeaderSize + 4) return ReadStatus::BadPoints;
+    if (!blob.read(0, header, kHeaderSize)) return ReadStatus::ReadFailed;
+    Fields h({header, kHeaderSize});
     std::uint16_t version = 0, flags = 0;
     std::uint64_t streamIn = 0, streamOut = 0;
     std::uint32_t count = 0;
-    if (std::memcmp(magic, kMagic, 4) != 0 || !f.get(version) || version != kVersion || !f.get(flags) ||
-        flags != 0 || !f.get(streamIn) || !f.get(streamOut) || !f.get(count))
-        return std::nullopt;
-    if (count == 0 || count > (blob.size() - kHeaderSize) / kEntrySize) return std::nullopt;
-    std::vector<Entry> entries(count);
-    std::size_t packedAt = kHeaderSize + std::size_t{count} * kEntrySize + 4;
+    if (std::string_view(header, 4) != std::string_view(kMagic, 4) || !h.skip(4) || !h.get(version) ||
+        version != kVersion || !h.get(flags) || flags != 0 || !h.get(streamIn) || !h.get(streamOut) || !h.get(count))
+        return ReadStatus::BadPoints;
+    if (count == 0 || count > (blob.size - kHeaderSize - 4) / kEntrySize) return ReadStatus::BadPoints;
+    std::string head(header, kHeaderSize);
+    head.resize(kHeaderSize + std::size_t{count} * kEntrySize + 4);
+    if (!blob.read(kHeaderSize, head.data() + kHeaderSize, head.size() - kHeaderSize)) return ReadStatus::ReadFailed;
+    Fields f(head);
+    f.skip(kHeaderSize);
+    entries.assign(count, Entry{});
+    std::uint64_t packedAt = head.size();
     for (Entry& e : entries) {
         std::uint8_t bits = 0;
-        if (!f.get(e.point.textOffset) || !f.get(e.point.inputOffset) || !f.get(bits) || !f.get(e.windowSize) ||
-            !f.get(e.packedSize) || !f.get(e.packedCrc))
-            return std::nullopt;
+        f.get(e.point.textOffset);
+        f.get(e.point.inputOffset);
+        f.get(bits);
+        f.get(e.windowSize);
+        f.get(e.packedSize);
+        f.get(e.packedCrc);
         e.point.bits = bits;
         e.packedAt = packedAt;
-        if (blob.size() < packedAt || blob.size() - packedAt < e.packedSize) return std::nullopt;
         packedAt += e.packedSize;
     }
-    const std::size_t tableEnd = f.at();
     std::uint32_t crc = 0;
-    if (!f.get(crc) || crc != crcOf(blob.substr(0, tableEnd)) || packedAt != blob.size()) return std::nullopt;
+    f.get(crc);
+    if (crc != crcOf(std::string_view(head).substr(0, head.size() - 4)) || packedAt != blob.size)
+        return ReadStatus::BadPoints;
 
     // What a sound recording makes: points in order inside the stream, each
     // with the whole window there is before it.
-    if (streamOut != member.size || streamIn > member.compressedSize || member.method != 8) return std::nullopt;
+    if (streamOut != member.size || streamIn > member.compressedSize || member.method != 8) return ReadStatus::BadPoints;
     const Entry* before = nullptr;
     for (const Entry& e : entries) {
         const AccessPoint& p = e.point;
-        if (p.textOffset == 0 || p.textOffset > streamOut || p.inputOffset == 0 || p.inputOffset > streamIn ||
+        if (p.textOffset == 0 || p.textOffset >= streamOut || p.inputOffset == 0 || p.inputOffset > streamIn ||
             p.bits > 7 || e.windowSize != std::min<std::uint64_t>(p.textOffset, kWindow))
-            return std::nullopt;
+            return ReadStatus::BadPoints;
         if (before && (p.textOffset <= before->point.textOffset || p.inputOffset < before->point.inputOffset))
-            return std::nullopt;
+            return ReadStatus::BadPoints;
         before = &e;
     }
-    return entries;
+    return ReadStatus::Ok;
 }
 
 // The window of a point, from its checked deflated bytes.
-bool unpackWindow(std::string_view blob, const Entry& e, unsigned char* window) {
-    const std::string_view packed = blob.substr(e.packedAt, e.packedSize);
-    if (crcOf(packed) != e.packedCrc) return false;
+ReadStatus unpackWindow(const PointsSource& blob, const Entry& e, unsigned char* window) {
+    std::string packed(e.packedSize, '\0');
+    if (!blob.read(e.packedAt, packed.data(), packed.size())) return ReadStatus::ReadFailed;
+    if (crcOf(packed) != e.packedCrc) return ReadStatus::BadPoints;
     z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK) return false;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    if (inflateInit2(&z, -15) != Z_OK) return ReadStatus::ReadFailed;
+    z.next_in = reinterpret_cast<Bytef*>(packed.data());
     z.avail_in = static_cast<uInt>(packed.size());
     z.next_out = window;
     z.avail_out = e.windowSize;
     const int r = inflate(&z, Z_FINISH);
     const bool whole = r == Z_STREAM_END && z.avail_in == 0 && z.avail_out == 0;
     inflateEnd(&z);
-    return whole;
+    return whole ? ReadStatus::Ok : ReadStatus::BadPoints;
 }
 
 // A zlib stream that is ended however its owner leaves.
@@ -174,17 +184,16 @@ ReadStatus readStored(const CompressedSource& source, const MemberShape& member,
     return ReadStatus::Ok;
 }
 
-ReadStatus readDeflated(const CompressedSource& source, const MemberShape& member, std::string_view points,
+ReadStatus readDeflated(const CompressedSource& source, const MemberShape& member, const PointsSource& points,
                         std::uint64_t offset, std::size_t length, std::string& out) {
     const Entry* from = nullptr;
-    std::optional<std::vector<Entry>> entries;
-    if (!points.empty()) {
-        entries = parse(points, member);
-        if (!entries) return ReadStatus::BadPoints;
+    std::vector<Entry> entries;
+    if (points.size > 0) {
+        if (const ReadStatus status = parse(points, member, entries); status != ReadStatus::Ok) return status;
         // The last point at or before the range.
-        auto after = std::upper_bound(entries->begin(), entries->end(), offset,
+        auto after = std::upper_bound(entries.begin(), entries.end(), offset,
                                       [](std::uint64_t o, const Entry& e) { return o < e.point.textOffset; });
-        if (after != entries->begin()) from = &*(after - 1);
+        if (after != entries.begin()) from = &*(after - 1);
     }
     if (length == 0) return ReadStatus::Ok;
 
@@ -195,7 +204,8 @@ ReadStatus readDeflated(const CompressedSource& source, const MemberShape& membe
     std::vector<unsigned char> piece(kReadPiece);
     if (from) {
         auto window = std::make_unique<unsigned char[]>(kWindow);
-        if (!unpackWindow(points, *from, window.get())) return ReadStatus::BadPoints;
+        if (const ReadStatus status = unpackWindow(points, *from, window.get()); status != ReadStatus::Ok)
+            return status;
         inAt = from->point.inputOffset;
         textAt = from->point.textOffset;
         if (from->point.bits) {
@@ -261,6 +271,7 @@ struct IndexingInflater::State {
     std::string table;            // the table's entries
     std::uint32_t count = 0;
     std::string windows;  // the deflated windows, one after another
+    std::size_t windowsBeforeLast = 0;  // their size before the last point's
     unsigned char window[kWindow];
     std::vector<unsigned char> packed;
 
@@ -305,6 +316,7 @@ void IndexingInflater::State::record() {
     put<std::uint16_t>(table, static_cast<std::uint16_t>(windowSize));
     put<std::uint32_t>(table, static_cast<std::uint32_t>(bytes.size()));
     put<std::uint32_t>(table, crcOf(bytes));
+    windowsBeforeLast = windows.size();
     windows.append(bytes);
     ++count;
     lastPoint = inflate.total_out;
@@ -325,7 +337,7 @@ IndexingInflater::Step IndexingInflater::step(void* out, std::size_t capacity, s
             s.pending += z.avail_in;
             s.pendingSize -= z.avail_in;
         }
-        const uInt room = z.avail_out;
+        const uInt room = z.avail_out, inputLeft = z.avail_in;
         // Z_BLOCK: zlib stops at the end of each block, where a point can be.
         const int r = inflate(&z, Z_BLOCK);
         produced += room - z.avail_out;
@@ -337,10 +349,13 @@ IndexingInflater::Step IndexingInflater::step(void* out, std::size_t capacity, s
             s.bad = true;
             return Step::Bad;
         }
-        const bool atBoundary = (z.data_type & 128) && !(z.data_type & 64);
-        if (atBoundary && z.total_out - s.lastPoint >= s.options.spacing) s.record();
+        // Stopped at the end of a block (then a block was decoded, perhaps an
+        // empty one from bits already read, and the next call goes on).
+        const bool blockEnd = z.data_type & 128;
+        if (blockEnd && !(z.data_type & 64) && z.total_out - s.lastPoint >= s.options.spacing) s.record();
         if (z.avail_out == 0) return Step::Output;
-        if (z.avail_in == 0 && s.pendingSize == 0) return produced ? Step::Output : Step::NeedInput;
+        const bool progress = blockEnd || room != z.avail_out || inputLeft != z.avail_in;
+        if (!progress && z.avail_in == 0 && s.pendingSize == 0) return produced ? Step::Output : Step::NeedInput;
     }
 }
 
@@ -349,16 +364,20 @@ std::uint64_t IndexingInflater::compressedUsed() const { return state_->inflate.
 
 std::string IndexingInflater::points() const {
     const State& s = *state_;
-    if (!s.ended || s.count == 0 || s.inflate.total_out <= s.options.threshold) return {};
+    // A point at the very end (before an empty last block) would never be
+    // read from: left out.
+    const bool lastAtEnd = s.count > 0 && s.lastPoint == s.inflate.total_out;
+    const std::uint32_t count = s.count - (lastAtEnd ? 1 : 0);
+    if (!s.ended || count == 0 || s.inflate.total_out <= s.options.threshold) return {};
     std::string blob(kMagic, sizeof kMagic);
     put<std::uint16_t>(blob, kVersion);
     put<std::uint16_t>(blob, 0);
     put<std::uint64_t>(blob, s.inflate.total_in);
     put<std::uint64_t>(blob, s.inflate.total_out);
-    put<std::uint32_t>(blob, s.count);
-    blob += s.table;
+    put<std::uint32_t>(blob, count);
+    blob.append(s.table, 0, count * kEntrySize);
     put<std::uint32_t>(blob, crcOf(blob));
-    blob += s.windows;
+    blob.append(s.windows, 0, lastAtEnd ? s.windowsBeforeLast : s.windows.size());
     return blob;
 }
 
@@ -366,7 +385,8 @@ std::string IndexingInflater::points() const {
 
 CompressedSource fileSource(int fd, std::uint64_t dataStart) {
     return [fd, dataStart](std::uint64_t offset, void* into, std::size_t size) -> ssize_t {
-        if (offset > static_cast<std::uint64_t>(LLONG_MAX) - dataStart) {
+        constexpr auto kMost = static_cast<std::uint64_t>(LLONG_MAX);
+        if (dataStart > kMost || offset > kMost - dataStart) {
             errno = EOVERFLOW;
             return -1;
         }
@@ -386,26 +406,39 @@ const char* describe(ReadStatus status) {
     return "unknown";
 }
 
-ReadStatus readRange(const CompressedSource& source, const MemberShape& member, std::string_view points,
+PointsSource pointsIn(std::string_view blob) {
+    return {blob.size(), [blob](std::uint64_t offset, void* into, std::size_t size) {
+                if (offset > blob.size() || size > blob.size() - offset) return false;
+                std::copy_n(blob.data() + offset, size, static_cast<char*>(into));
+                return true;
+            }};
+}
+
+ReadStatus readRange(const CompressedSource& source, const MemberShape& member, const PointsSource& points,
                      std::uint64_t offset, std::size_t length, std::string& out) {
     out.clear();
     ReadStatus status = ReadStatus::UnknownMethod;
     if (offset > member.size || length > member.size - offset)
         status = ReadStatus::OutOfRange;
     else if (member.method == 0)
-        status = points.empty() ? readStored(source, member, offset, length, out) : ReadStatus::BadPoints;
+        status = points.size == 0 ? readStored(source, member, offset, length, out) : ReadStatus::BadPoints;
     else if (member.method == 8)
         status = readDeflated(source, member, points, offset, length, out);
     if (status != ReadStatus::Ok) out.clear();
     return status;
 }
 
+ReadStatus readRange(const CompressedSource& source, const MemberShape& member, std::string_view points,
+                     std::uint64_t offset, std::size_t length, std::string& out) {
+    return readRange(source, member, pointsIn(points), offset, length, out);
+}
+
 std::optional<std::vector<AccessPoint>> pointsTable(std::string_view points, const MemberShape& member) {
     std::vector<AccessPoint> table;
     if (points.empty()) return table;
-    const auto entries = parse(points, member);
-    if (!entries) return std::nullopt;
-    for (const Entry& e : *entries) table.push_back(e.point);
+    std::vector<Entry> entries;
+    if (parse(pointsIn(points), member, entries) != ReadStatus::Ok) return std::nullopt;
+    for (const Entry& e : entries) table.push_back(e.point);
     return table;
 }
 

@@ -112,11 +112,23 @@ enum class ReadStatus {
     UnknownMethod,  // the member is neither stored nor deflated
     BadPoints,      // the points are damaged, of another version or of another member
     BadData,        // the member's data are damaged or cut short
-    ReadFailed,     // the source failed (errno as it left it)
+    ReadFailed,     // a source failed (errno as it left it)
 };
 
 // A short English phrase for a status, for messages.
 const char* describe(ReadStatus status);
+
+// A blob read in parts where it is kept (SQLite's incremental blob reading,
+// sqlite3_blob_read), so that a reading takes only the header, the table and
+// one window of it: for a 1 GB member about 30 KB of its 2.5 MB.
+struct PointsSource {
+    std::uint64_t size = 0;  // of the whole blob; 0: no points
+    // Reads exactly `size` bytes at `offset` of the blob; false when it cannot.
+    std::function<bool(std::uint64_t offset, void* into, std::size_t size)> read;
+};
+
+// A blob held in memory; it must outlive the source.
+PointsSource pointsIn(std::string_view blob);
 
 // Reads `length` bytes of the member's text from `offset` into `out`
 // (replacing its contents). `points` is the blob that an IndexingInflater made
@@ -125,6 +137,8 @@ const char* describe(ReadStatus status);
 // A range that ends before the member does is not held to the member's CRC:
 // the caller, who knows the member's CRC-32 and place in the archive, sees to
 // it that the member is the one the points were made of.
+ReadStatus readRange(const CompressedSource& source, const MemberShape& member, const PointsSource& points,
+                     std::uint64_t offset, std::size_t length, std::string& out);
 ReadStatus readRange(const CompressedSource& source, const MemberShape& member, std::string_view points,
                      std::uint64_t offset, std::size_t length, std::string& out);
 

@@ -314,6 +314,9 @@ TEST(AccessPoints, DamagedPointsAreRefused) {
     EXPECT_TRUE(refused(points, {8, data.size() - 1, text.size()}, 0));
     EXPECT_TRUE(refused(points, {0, text.size(), text.size()}, 0));
     EXPECT_EQ(archive::pointsTable(points.substr(1), shape), std::nullopt);
+    // A blob kept elsewhere that cannot be read.
+    const archive::PointsSource unreadable{points.size(), [](std::uint64_t, void*, std::size_t) { return false; }};
+    EXPECT_EQ(archive::readRange(memory.source(), shape, unreadable, 0, 1, out), ReadStatus::ReadFailed);
 }
 
 TEST(AccessPoints, DamagedOrUnreadableDataAreRefused) {
