@@ -127,7 +127,8 @@ ReadStatus parse(const PointsSource& blob, const MemberShape& member, std::vecto
 
     // What a sound recording makes: points in order inside the stream, each
     // with the whole window there is before it.
-    if (streamOut != member.size || streamIn > member.compressedSize || member.method != 8) return ReadStatus::BadPoints;
+    if (streamOut != member.size || streamIn > member.compressedSize || member.method != 8)
+        return ReadStatus::BadPoints;
     const Entry* before = nullptr;
     for (const Entry& e : entries) {
         const AccessPoint& p = e.point;
@@ -224,16 +225,6 @@ ReadStatus readDeflated(const CompressedSource& source, const MemberShape& membe
     const std::uint64_t end = offset + length;
     std::vector<unsigned char> skipped(offset > textAt ? kReadPiece : 0);
     while (textAt < end) {
-        if (z.avail_in == 0) {
-            if (inAt >= member.compressedSize) return ReadStatus::BadData;  // the stream runs past the data
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), member.compressedSize - inAt));
-            const ssize_t n = source(inAt, piece.data(), want);
-            if (n < 0) return ReadStatus::ReadFailed;
-            if (n == 0) return ReadStatus::BadData;
-            inAt += static_cast<std::uint64_t>(n);
-            z.next_in = piece.data();
-            z.avail_in = static_cast<uInt>(n);
-        }
         // Up to the range into a scrap buffer, then straight into `out`.
         if (textAt < offset) {
             z.next_out = skipped.data();
@@ -250,6 +241,19 @@ ReadStatus readDeflated(const CompressedSource& source, const MemberShape& membe
             break;
         }
         if (r != Z_OK && r != Z_BUF_ERROR) return ReadStatus::BadData;
+        // More input only once zlib has none and can give nothing more from
+        // what it holds (a long match, bits already taken).
+        if (z.avail_in == 0 && room == z.avail_out) {
+            if (inAt >= member.compressedSize) return ReadStatus::BadData;  // the stream runs past the data
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), member.compressedSize - inAt));
+            const ssize_t n = source(inAt, piece.data(), want);
+            if (n < 0) return ReadStatus::ReadFailed;
+            if (n == 0) return ReadStatus::BadData;
+            inAt += static_cast<std::uint64_t>(n);
+            z.next_in = piece.data();
+            z.avail_in = static_cast<uInt>(n);
+        }
     }
     return ReadStatus::Ok;
 }
@@ -270,7 +274,7 @@ struct IndexingInflater::State {
     std::uint64_t lastPoint = 0;  // text offset of the last point, or 0
     std::string table;            // the table's entries
     std::uint32_t count = 0;
-    std::string windows;  // the deflated windows, one after another
+    std::string windows;                // the deflated windows, one after another
     std::size_t windowsBeforeLast = 0;  // their size before the last point's
     unsigned char window[kWindow];
     std::vector<unsigned char> packed;

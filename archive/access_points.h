@@ -145,7 +145,7 @@ ReadStatus readRange(const CompressedSource& source, const MemberShape& member, 
 // The table of a blob, for diagnostics and tests: where each point is. Empty
 // when the blob is (no points); nullopt when it is refused.
 struct AccessPoint {
-    std::uint64_t textOffset = 0;  // text before the point
+    std::uint64_t textOffset = 0;   // text before the point
     std::uint64_t inputOffset = 0;  // compressed bytes wholly or partly used before it
     unsigned bits = 0;              // of the last of those, the bits not used (0-7)
 };

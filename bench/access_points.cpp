@@ -28,9 +28,7 @@
 
 namespace {
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "bench_access_points: %s\n", what);
@@ -67,8 +65,8 @@ double median(std::vector<double> v) {
 
 // Saved messages of a busy board: a header block, a few lines of reply.
 void writeMessages(const std::string& path, std::uint64_t size) {
-    static const char* const words[] = {"the", "seed", "swap", "bread", "oven", "modem", "board", "reply",
-                                        "about", "number", "message", "sysop", "echo", "area", "night", "call"};
+    static const char* const words[] = {"the",   "seed",   "swap",    "bread", "oven", "modem", "board", "reply",
+                                        "about", "number", "message", "sysop", "echo", "area",  "night", "call"};
     std::mt19937 gen(19);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) fail("cannot write the messages");
@@ -121,12 +119,12 @@ int main(int argc, char** argv) {
         // The blob read in parts from its file, as from a database column.
         const int pointsFd = ::open(pointsPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (pointsFd < 0) fail("cannot open the points");
-        const archive::PointsSource points{
-            static_cast<std::uint64_t>(::lseek(pointsFd, 0, SEEK_END)),
-            [pointsFd](std::uint64_t offset, void* into, std::size_t size) {
-                return screenlib::io::readAt(pointsFd, into, size, static_cast<off_t>(offset)) ==
-                       static_cast<ssize_t>(size);
-            }};
+        const archive::PointsSource points{static_cast<std::uint64_t>(::lseek(pointsFd, 0, SEEK_END)),
+                                           [pointsFd](std::uint64_t offset, void* into, std::size_t size) {
+                                               return screenlib::io::readAt(pointsFd, into, size,
+                                                                            static_cast<off_t>(offset)) ==
+                                                      static_cast<ssize_t>(size);
+                                           }};
         std::string got;
         if (archive::readRange(archive::fileSource(fd, dataStart), shape, points, shape.size - 4096, 4096, got) !=
             archive::ReadStatus::Ok)
@@ -141,8 +139,9 @@ int main(int argc, char** argv) {
     archive::IndexingInflater inflater;
     archive::IndexingInflater::Step step = archive::IndexingInflater::Step::NeedInput;
     for (std::uint64_t at = 0; at < shape.compressedSize && step != archive::IndexingInflater::Step::End;) {
-        const ssize_t n = screenlib::io::readAt(fd, in.data(), std::min<std::uint64_t>(kPiece, shape.compressedSize - at),
-                                                static_cast<off_t>(dataStart + at));
+        const ssize_t n =
+            screenlib::io::readAt(fd, in.data(), std::min<std::uint64_t>(kPiece, shape.compressedSize - at),
+                                  static_cast<off_t>(dataStart + at));
         if (n <= 0) fail("cannot read the member");
         at += static_cast<std::uint64_t>(n);
         inflater.input(in.data(), static_cast<std::size_t>(n));
@@ -154,7 +153,8 @@ int main(int argc, char** argv) {
         } while (step == archive::IndexingInflater::Step::Output);
         if (step == archive::IndexingInflater::Step::Bad) fail("the member is damaged");
     }
-    if (step != archive::IndexingInflater::Step::End || inflater.textSize() != shape.size) fail("the member is cut short");
+    if (step != archive::IndexingInflater::Step::End || inflater.textSize() != shape.size)
+        fail("the member is cut short");
     const std::string points = inflater.points();
     const double pass = now() - t0;
     tail.erase(0, tail.size() - 4096);
@@ -165,8 +165,9 @@ int main(int argc, char** argv) {
     inflateInit2(&z, -15);
     int r = Z_OK;
     for (std::uint64_t at = 0; at < shape.compressedSize && r != Z_STREAM_END;) {
-        const ssize_t n = screenlib::io::readAt(fd, in.data(), std::min<std::uint64_t>(kPiece, shape.compressedSize - at),
-                                                static_cast<off_t>(dataStart + at));
+        const ssize_t n =
+            screenlib::io::readAt(fd, in.data(), std::min<std::uint64_t>(kPiece, shape.compressedSize - at),
+                                  static_cast<off_t>(dataStart + at));
         if (n <= 0) fail("cannot read the member");
         at += static_cast<std::uint64_t>(n);
         z.next_in = in.data();
@@ -185,8 +186,8 @@ int main(int argc, char** argv) {
     std::string got;
     for (int i = 0; i < 21; ++i) {
         t0 = now();
-        const auto status = archive::readRange(archive::fileSource(fd, dataStart), shape, points, shape.size - 4096,
-                                               4096, got);
+        const auto status =
+            archive::readRange(archive::fileSource(fd, dataStart), shape, points, shape.size - 4096, 4096, got);
         reads.push_back(now() - t0);
         if (status != archive::ReadStatus::Ok || got != tail) fail("the last 4 KiB read wrong");
     }
@@ -204,9 +205,11 @@ int main(int argc, char** argv) {
     }
     const double a = median(ours), b = median(theirs);
     std::printf("%s MiB member (%zu points, blob %zu bytes: %.2f%% of the text), medians of %d paired runs:\n", argv[2],
-                table ? table->size() : 0, points.size(), 100.0 * static_cast<double>(points.size()) / static_cast<double>(shape.size), runs);
-    std::printf("  last 4 KiB from the points, a process / unzip -p to /dev/null: %.4f s / %.4f s = %.4f (at most 0.005)\n",
-                a, b, a / b);
+                table ? table->size() : 0, points.size(),
+                100.0 * static_cast<double>(points.size()) / static_cast<double>(shape.size), runs);
+    std::printf(
+        "  last 4 KiB from the points, a process / unzip -p to /dev/null: %.4f s / %.4f s = %.4f (at most 0.005)\n", a,
+        b, a / b);
     std::printf("  the reading alone, in-process: %.4f s\n", median(reads));
     std::printf("  the pass recording the points / a plain zlib inflate: %.3f s / %.3f s = %.2f\n", pass, plain,
                 pass / plain);

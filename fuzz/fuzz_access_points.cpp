@@ -106,7 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::string data;
     bool stored = false;
     switch (how >> 6) {
-        case 0: stored = true; data = payload; break;
+        case 0:
+            stored = true;
+            data = payload;
+            break;
         case 1: data = payload; break;
         case 2: data = zlibMade(payload, how, s[3] * 16u); break;
         default: {
@@ -159,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const std::uint64_t offset = text.size() * s[8 + 2 * i] / 255;
         places.push_back({offset, (text.size() - offset) * s[9 + 2 * i] / 255});
     }
-    for (const auto& p : *table) places.push_back({p.textOffset - 1, std::min<std::uint64_t>(2, text.size() - p.textOffset + 1)});
+    for (const auto& p : *table)
+        places.push_back({p.textOffset - 1, std::min<std::uint64_t>(2, text.size() - p.textOffset + 1)});
 
     std::string out;
     for (const auto& [offset, length] : places) {
@@ -210,8 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     FUZZ_CHECK((s[7] & 3) == 1);
     bool refused = false;
     for (const auto& p : *table)
-        refused = refused || archive::readRange(source, shape, damaged, p.textOffset, 0, out) ==
-                                 archive::ReadStatus::BadPoints ||
+        refused = refused ||
                   archive::readRange(source, shape, damaged, p.textOffset, 1, out) == archive::ReadStatus::BadPoints;
     FUZZ_CHECK(refused);
     return 0;

@@ -33,8 +33,8 @@ std::string savedMessages(std::size_t size, unsigned seed) {
     std::string text;
     for (int n = 1; text.size() < size; ++n) {
         text += " BBS: Riverbend Exchange   Msg#: " + std::to_string(n) + "\r\n";
-        text += "From: Member " + std::to_string(gen() % 5000) + "\r\nSubj: Re: topic " +
-                std::to_string(gen() % 977) + "\r\n\r\n";
+        text += "From: Member " + std::to_string(gen() % 5000) + "\r\nSubj: Re: topic " + std::to_string(gen() % 977) +
+                "\r\n\r\n";
         for (unsigned line = gen() % 30; line > 0; --line)
             text += "Line " + std::to_string(gen()) + " of the reply about the seed swap and the oven.\r\n";
         if (n % 97 == 0)
@@ -74,7 +74,8 @@ std::string pointsOf(const std::string& data, const std::string& text, AccessPoi
     for (std::size_t at = 0; step != IndexingInflater::Step::End; at += 7777) {
         EXPECT_LT(at, data.size() + 7777) << "the stream did not end";
         if (at >= data.size() + 7777) return {};
-        inflater.input(data.data() + std::min(at, data.size()), std::min<std::size_t>(7777, data.size() - std::min(at, data.size())));
+        inflater.input(data.data() + std::min(at, data.size()),
+                       std::min<std::size_t>(7777, data.size() - std::min(at, data.size())));
         do {
             std::size_t produced = 0;
             step = inflater.step(buf, sizeof buf, produced);
@@ -115,8 +116,9 @@ std::vector<std::pair<std::uint64_t, std::size_t>> rangesOf(const std::string& t
         for (std::uint64_t o : {p.textOffset - 1, p.textOffset, p.textOffset + 1})
             if (o < size) ranges.push_back({o, std::min<std::uint64_t>(3, size - o)});
     for (std::size_t i = 0; i + 1 < points.size(); i += 3)  // across a point to the next but one
-        ranges.push_back({points[i].textOffset - 100, std::min<std::uint64_t>(size - points[i].textOffset + 100,
-                                                                                2 * (points[i + 1].textOffset - points[i].textOffset))});
+        ranges.push_back({points[i].textOffset - 100,
+                          std::min<std::uint64_t>(size - points[i].textOffset + 100,
+                                                  2 * (points[i + 1].textOffset - points[i].textOffset))});
     std::mt19937 gen(11);
     for (int i = 0; i < 60; ++i) {
         const std::uint64_t o = gen() % (size + 1);
@@ -127,7 +129,8 @@ std::vector<std::pair<std::uint64_t, std::size_t>> rangesOf(const std::string& t
 
 // Every range read through the points equals the text, and starts from the
 // last point at or before it (so that at most one spacing is inflated unseen).
-void expectEveryRange(const std::string& data, const std::string& text, const std::string& points, bool stored = false) {
+void expectEveryRange(const std::string& data, const std::string& text, const std::string& points,
+                      bool stored = false) {
     const MemberShape shape{static_cast<std::uint16_t>(stored ? 0 : 8), data.size(), text.size()};
     const auto table = archive::pointsTable(points, shape);
     ASSERT_TRUE(table.has_value());
@@ -243,8 +246,8 @@ TEST_F(ArchiverMembers, PkzipAndZipMembersReadThroughTheArchiveFile) {
         std::filesystem::remove(scratch / "MSGS.ZIP");
         auto argv = c.argv;
         argv.insert(argv.end(), {"MSGS.ZIP", "921015.LNH"});
-        const auto made = argv[0] == "pkzip" ? testsupport::runTool("pkzip", {argv.begin() + 1, argv.end()})
-                                             : testsupport::run(argv);
+        const auto made =
+            argv[0] == "pkzip" ? testsupport::runTool("pkzip", {argv.begin() + 1, argv.end()}) : testsupport::run(argv);
         ASSERT_EQ(made.status, 0) << made.out << made.err;
         const Member m = memberOf((scratch / "MSGS.ZIP").string());
         ASSERT_EQ(m.shape.method, c.method);
@@ -303,7 +306,8 @@ TEST(AccessPoints, DamagedPointsAreRefused) {
         damaged[at] = static_cast<char>(damaged[at] ^ 0x20);
         std::uint64_t offset = text.size() - 100;
         if (at >= windowsStart)
-            offset = (*table)[std::upper_bound(windowEnds.begin(), windowEnds.end(), at) - windowEnds.begin()].textOffset;
+            offset =
+                (*table)[std::upper_bound(windowEnds.begin(), windowEnds.end(), at) - windowEnds.begin()].textOffset;
         EXPECT_TRUE(refused(damaged, shape, offset)) << "byte " << at << " changed";
     }
     // Cut short, lengthened, or of another member or method.
