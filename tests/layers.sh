@@ -19,6 +19,7 @@ declare -A allowed=(
     [dostools/batchsh]="dostools/batchsh dostools/common screenlib/host"
     [dostools/common]="dostools/common screenlib/host"
     [archive]="archive screenlib/host"
+    [doc]="screenlib/host"
 )
 # The programs' main alone starts the real terminal.
 mains="finder/main.cpp converter/main.cpp"
