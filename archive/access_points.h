@@ -19,9 +19,9 @@
 // version, or made for a member of other sizes is refused, never used.
 //
 // Members whose text is at most kAccessPointThreshold (4 MiB) get no points:
-// inflating one from its start costs a few milliseconds, less than a database
-// column of windows is worth. Stored members need none: their text is their
-// data, read where it stands.
+// inflating one from its start costs under 10 ms, so that windows would not
+// pay for their room in the database. Stored members need none: their text is
+// their data, read where it stands.
 #pragma once
 
 #include <sys/types.h>
@@ -120,7 +120,7 @@ const char* describe(ReadStatus status);
 
 // A blob read in parts where it is kept (SQLite's incremental blob reading,
 // sqlite3_blob_read), so that a reading takes only the header, the table and
-// one window of it: for a 1 GB member about 30 KB of its 2.5 MB.
+// one window of it: for a 1 GiB member of text about 35 KB of its 9 MB.
 struct PointsSource {
     std::uint64_t size = 0;  // of the whole blob; 0: no points
     // Reads exactly `size` bytes at `offset` of the blob; false when it cannot.
