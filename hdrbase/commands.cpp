@@ -206,12 +206,15 @@ void addQueryOptions(CLI::App* cmd, Options& o) {
     cmd->add_option("QUERY", o.query, "what to find (see Queries below)");
 }
 
+// Where a run that waits for the database says so: standard error, when it is a terminal.
+std::ostream* waitNotes(std::ostream& err) { return ::isatty(2) == 1 ? &err : nullptr; }
+
 int importCommand(const Options& o, std::ostream& out, std::ostream& err) {
     const finder::Settings s = settings();
     const std::string dbPath = databasePath(s);
     std::unique_ptr<Database> db;
     const OpenDatabase open = [&]() -> Database& {
-        db = std::make_unique<Database>(dbPath, true);
+        db = std::make_unique<Database>(dbPath, true, waitNotes(err));
         return *db;
     };
     ImportCounts c;
@@ -223,22 +226,22 @@ int importCommand(const Options& o, std::ostream& out, std::ostream& err) {
     return c.refused ? kNothing : kDone;
 }
 
-std::vector<std::string> matches(const Options& o, const finder::Settings& s, const Condition& c) {
-    Database db(databasePath(s), false);
+std::vector<std::string> matches(const Options& o, const finder::Settings& s, const Condition& c, std::ostream& err) {
+    Database db(databasePath(s), false, waitNotes(err));
     return db.find(c, sortKey(o.sort), o.limit > 0 ? std::optional(o.limit) : std::nullopt);
 }
 
-int searchCommand(const Options& o, std::ostream& out, int width) {
+int searchCommand(const Options& o, std::ostream& out, std::ostream& err, int width) {
     const Condition c = condition(o.query);
     const finder::Settings s = settings();
     if (o.count) {
-        Database db(databasePath(s), false);
+        Database db(databasePath(s), false, waitNotes(err));
         std::int64_t n = db.count(c);
         if (o.limit > 0) n = std::min(n, o.limit);
         out << n << "\n";
         return n ? kDone : kNothing;
     }
-    const auto records = matches(o, s, c);
+    const auto records = matches(o, s, c, err);
     if (records.empty()) return kNothing;
     if (o.output == "records") {
         for (const auto& r : records) out << r << "\r\n";
@@ -248,7 +251,7 @@ int searchCommand(const Options& o, std::ostream& out, int width) {
     return kDone;
 }
 
-int inquiryCommand(const Options& o, std::ostream& out) {
+int inquiryCommand(const Options& o, std::ostream& out, std::ostream& err) {
     const Condition c = condition(o.query);
     const finder::Settings s = settings();
     std::string inqName = s.INQFILE;
@@ -256,7 +259,7 @@ int inquiryCommand(const Options& o, std::ostream& out) {
     if (inqName.empty()) throw Failure("cannot name the inquiry file", "INQFILE in postrak.set is empty");
     const std::string path = s.DBDATAPATH + "\\" + inqName;
     const std::string where = hostName(path);
-    const auto records = matches(o, s, c);
+    const auto records = matches(o, s, c, err);
     if (records.empty()) {
         out << "No record matches; " << where << " was left as it was.\n";
         return kNothing;
@@ -270,7 +273,7 @@ int inquiryCommand(const Options& o, std::ostream& out) {
     }
     try {
         screenlib::FileTable files;
-        files.open(kInquiryFile, path, o.append ? screenlib::FileMode::Append : screenlib::FileMode::OutputAtomic);
+        files.open(kInquiryFile, path, o.append ? screenlib::FileMode::AppendAtomic : screenlib::FileMode::OutputAtomic);
         // A last line without its line end would run on into the first entry added.
         if (o.append && !endsWithLineEnd(path)) files.write(kInquiryFile, "");
         for (const auto& e : entries) files.write(kInquiryFile, e);
@@ -321,8 +324,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     }
     try {
         if (imp->parsed()) return importCommand(o, out, err);
-        if (search->parsed()) return searchCommand(o, out, terminalWidth);
-        return inquiryCommand(o, out);
+        if (search->parsed()) return searchCommand(o, out, err, terminalWidth);
+        return inquiryCommand(o, out, err);
     } catch (const Failure& f) {
         err << "hdrbase: " << f.what_failed() << ": " << f.what() << "\n";
     } catch (const SQLite::Exception& e) {
