@@ -8,17 +8,20 @@
 source "$(dirname "$0")/lib.sh"
 term_init "$1"
 
-limit=$((256 * 1024 * 1024))
+limit=(prlimit --as=$((256 * 1024 * 1024)))
+# The sanitizer build reserves terabytes of address space for its shadow
+# memory: there the programs run without the limit (the runs are still checked).
+if grep -q '^SANITIZE:BOOL=ON' "$BUILD/CMakeCache.txt" 2>/dev/null; then limit=(); fi
 area="$SCRATCH/area"
 term_finder_area "$area"
 sed -i "s|\"/usr/bin\"|\"$BUILD\"|" "$area/postrak.set"
 "$BUILD/long_line_zip" "$area/MSGS.ZIP" 921015.LNH 0 1024 921016.LNH 97 1024
 
-said=$(cd "$area" && prlimit --as=$limit "$BUILD/hdrbase" import --archive 2>&1) ||
+said=$(cd "$area" && ${limit[@]+"${limit[@]}"} "$BUILD/hdrbase" import --archive 2>&1) ||
     term_fail "hdrbase import --archive failed: $said"
 [ "$said" = "0 records added, 0 already present, 0 refused." ] || term_fail "hdrbase import --archive said: $said"
 
-term_start -e "COMSPEC=$BUILD/batchsh" "$area" prlimit --as=$limit "$BUILD/postrak"
+term_start -e "COMSPEC=$BUILD/batchsh" "$area" ${limit[@]+"${limit[@]}"} "$BUILD/postrak"
 term_wait_for "Press G"
 term_keys G
 for file in 921015.LNH 921016.LNH; do
