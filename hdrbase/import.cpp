@@ -81,8 +81,8 @@ ImportCounts importLines(Database& db, finder::LineSource& lines, const std::str
         throw Failure("cannot read " + source + " at line " + std::to_string(lineNumber + 1),
                       hostReason(e) + "; nothing was imported");
     } catch (const SQLite::Exception& e) {
-        throw Failure("cannot store line " + std::to_string(lineNumber) + " of " + source,
-                      db.reason(e) + "; nothing was imported");
+        throw Failure("cannot store the records of " + source,
+                      db.reason(e) + " (at line " + std::to_string(lineNumber) + "); nothing was stored");
     }
     // Every line is read; what fails now fails for the import as a whole.
     try {
@@ -158,7 +158,7 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
             err << "hdrbase: " << what << ": the file ends inside a header block; that block gives no record\n";
             ++c.refused;
         } catch (const SQLite::Exception& e) {
-            throw Failure("cannot store the records of " + what, database.reason(e) + "; nothing was imported");
+            throw Failure("cannot store the records of " + what, database.reason(e) + "; nothing was stored");
         }
         if (progress)
             err << "\rhdrbase: " << (i + 1) << " of " << members << " archive members, "

@@ -101,6 +101,14 @@ TEST_F(FailureTest, AnInquiryAppendThatFailsLeavesTheFileAsItWas) {
     EXPECT_TRUE(after == old) << after.size() << " bytes where there were " << old.size();
     EXPECT_EQ(testsupport::filesBelow(scratch / "dbdata").size(), 3u) << "import file, database, inquiry file";
 
+    // The same append with room: every entry added, and the temporary file
+    // of an append killed before (found under the lock) removed.
+    writeFile(inquiryPath().string() + ".add~k1LLed", "K10000.TXT    1    \r\n");
+    const auto room = child({"inquiry", "--append", "*"});
+    EXPECT_EQ(room.status, 0) << room.err;
+    EXPECT_EQ(readFile(inquiryPath()).size(), old.size() + 2 + 3000 * 21);
+    EXPECT_EQ(testsupport::filesBelow(scratch / "dbdata").size(), 3u);
+
     // A file system that really fills: a small one of its own, in a mount
     // namespace of this test's own (where that may be made).
     const fsys::path full = scratch / "full";
@@ -165,26 +173,28 @@ TEST_F(FailureTest, MessagesSayWhatHappened) {
 
     {
         SCOPED_TRACE("another run holds the database longer than the wait");
-        hdrbase::busyTimeout = std::chrono::milliseconds(1500);
         SQLite::Database other(db, SQLite::OPEN_READWRITE);
-        const std::string busy =
-            "the database is busy: another run has held it for 1500 ms, as long as hdrbase waits; try again when "
-            "that run is done";
+        const auto busy = [](const char* time) {
+            return "the database is busy: another run has held it for " + std::string(time) +
+                   ", as long as hdrbase waits; try again when that run is done";
+        };
         const std::string waiting = "hdrbase: waiting for another run of hdrbase (or another program) to let go of the "
-                                    "database " + db + " (at most 1500 ms)\n";
+                                    "database " + db + " (at most 1200 ms)\n";
+        hdrbase::busyTimeout = std::chrono::milliseconds(1200);
         other.exec("BEGIN EXCLUSIVE");  // no reading either
         withStandardError(true, [&] {
             const Outcome r = hdrbase({"search", "seed"});
             EXPECT_EQ(r.status, 2);
-            EXPECT_EQ(r.err, waiting + "hdrbase: cannot use the database " + db + ": " + busy + "\n")
+            EXPECT_EQ(r.err, waiting + "hdrbase: cannot use the database " + db + ": " + busy("1200 ms") + "\n")
                 << "a line after a second when standard error is a terminal";
         });
         other.exec("ROLLBACK");
         other.exec("BEGIN IMMEDIATE");  // reading, but no other writer
+        hdrbase::busyTimeout = std::chrono::milliseconds(200);
         withStandardError(false, [&] {
             const Outcome r = hdrbase({"import"});
             EXPECT_EQ(r.status, 2);
-            EXPECT_EQ(r.err, "hdrbase: cannot store records in the database " + db + ": " + busy +
+            EXPECT_EQ(r.err, "hdrbase: cannot store records in the database " + db + ": " + busy("200 ms") +
                                  "; nothing was stored\n");
         });
         other.exec("ROLLBACK");

@@ -1,6 +1,7 @@
 // Text files by number on the host file system.
 #include "screenlib/host/file_table.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -63,6 +64,22 @@ int lockCurrentFile(const std::string& path, bool& created) {
         ::close(fd);
         if (locked != 0) fail(dospath::errorFromErrno(e, path, false));
     }
+}
+
+// The temporary files that writers killed before their close left beside the
+// file at `path`: a writer's own is there only while it holds the lock, so any
+// found by the holder is left over.
+void removeLeftovers(const std::string& path, std::string_view mark) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + std::string(mark);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix) ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
 }
 
 // Copies every byte of `from` to `to`.
@@ -132,6 +149,7 @@ void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
         char real[PATH_MAX];
         if (::realpath(target.c_str(), real)) f->hostPath = real;
         f->lockFd = lockCurrentFile(f->hostPath, f->created);
+        removeLeftovers(f->hostPath, ".add~");
         // A name of its own: a replacing writer, which holds no lock, builds at ".new~".
         std::string temp = f->hostPath + ".add~XXXXXX";
         f->fd = ::mkostemp(temp.data(), O_CLOEXEC);
