@@ -40,8 +40,8 @@ const char* const kUsage[] = {
     "dropped; names with .. and links are refused; nothing is written elsewhere.",
     "options (anywhere on the line):",
     "  -o        overwrite existing files without asking",
-    "  --help    show this text and end",
-    "  --version show the version number and end",
+    "  -h, --help  show this text and end",
+    "  --version   show the version number and end",
     "exit status: 0 done, 1 a name matched no member or a member was refused,",
     "  2 bad command line, 3 archive missing or damaged, 4 a file could not be written",
 };

@@ -16,6 +16,7 @@
 
 struct sqlite3_stmt;
 
+#include "hdrbase/fields.h"
 #include "hdrbase/query.h"
 
 namespace hdrbase {
@@ -34,7 +35,12 @@ inline constexpr int kBusyTimeoutMs = 5 * 60 * 1000;
 // The wait in force: kBusyTimeoutMs, which a test shortens.
 inline std::chrono::milliseconds busyTimeout{kBusyTimeoutMs};
 
-enum class SortKey { Date, File, Number, From, Subject, Area };
+// The order of the matches: by a sortable field, then by date, file and
+// number; `reverse` turns the whole order round.
+struct Sort {
+    const Field* by = &kFields[kDate];
+    bool reverse = false;
+};
 
 class Database {
 public:
@@ -64,8 +70,8 @@ public:
         bool done_ = false;
     };
 
-    // The records that match, sorted by the key and then by date, file and number.
-    std::vector<std::string> find(const Condition& c, SortKey sort, std::optional<std::int64_t> limit);
+    // The records that match, in the order `sort` gives, at most `limit` of them.
+    std::vector<std::string> find(const Condition& c, Sort sort, std::optional<std::int64_t> limit);
     std::int64_t count(const Condition& c);
     std::int64_t size();
 

@@ -3,6 +3,7 @@
 
 #include <zip.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "converter/header_record.h"
@@ -54,11 +55,16 @@ std::optional<std::string> uniqueName(std::string_view stored) {
 }  // namespace
 
 std::string hostName(const std::string& dosPath) {
+    std::string host;
     try {
-        return screenlib::dospath::translate(dosPath);
+        host = screenlib::dospath::translate(dosPath);
     } catch (const screenlib::HostError&) {
         return dosPath;
     }
+    // From the root: the current directory may be one that -C chose.
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(host.empty() ? "." : host, ec);
+    return ec ? host : absolute.string();
 }
 
 ImportCounts importLines(Database& db, finder::LineSource& lines, const std::string& source, std::ostream& err) {

@@ -20,7 +20,7 @@ std::string_view trimmed(std::string_view s) {
 }  // namespace
 
 std::string_view entryBytes(std::string_view record, std::size_t entry) {
-    const Entry& e = kEntries[entry];
+    const converter::RecordEntry& e = kFields[entry].entry;
     if (record.size() < e.column) return {};
     return record.substr(e.column - 1, e.width);
 }
@@ -70,6 +70,15 @@ std::optional<std::int64_t> dayOf(std::string_view record) {
         if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
         const int year = yy >= 80 ? 1900 + yy : 2000 + yy;
         return static_cast<std::int64_t>(year) * 10000 + month * 100 + day;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> valueOf(std::string_view record, const Field& field) {
+    switch (field.kind) {
+    case FieldKind::Number: return numberOf(record);
+    case FieldKind::Date: return dayOf(record);
+    case FieldKind::Text: break;
     }
     return std::nullopt;
 }

@@ -86,6 +86,43 @@ TEST_F(ImportTest, ImportingAgainAddsOnlyWhatIsNew) {
     EXPECT_EQ(hdrbase({"search", "--count", "*"}).out, "4\n");
 }
 
+// A database that an earlier hdrbase made, its tables written out as that
+// program wrote them: this one reads it, adds to it and finds in it.
+TEST_F(ImportTest, ADatabaseOfTheFirstFormatKeepsWorking) {
+    const char* formatOne = R"(
+CREATE TABLE header (
+    id INTEGER PRIMARY KEY,
+    record BLOB NOT NULL,
+    digest INTEGER NOT NULL,
+    num INTEGER,
+    day INTEGER
+);
+CREATE INDEX header_key ON header(substr(record, 1, 12), digest);
+CREATE INDEX header_day ON header(day);
+
+CREATE VIRTUAL TABLE header_text USING fts5(
+    file, bbs, date, sender, recipient, subject, flags, area,
+    content='', columnsize=0, tokenize='unicode61 remove_diacritics 2'
+);
+PRAGMA application_id = 1212437058;
+PRAGMA user_version = 1;
+)";
+    ASSERT_EQ(testsupport::run({"sqlite3", databasePath().string(), formatOne}).status, 0);
+    const auto schema = [&] { return testsupport::run({"sqlite3", databasePath().string(), ".schema"}).out; };
+    const std::string before = schema();
+    writeFile(importPath(), harvstRecords("921015.LNH", dosText(kOlx), 1) + harvstRecords("921102.CDR", dosText(kBw), 2));
+    const Outcome r = hdrbase({"import"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "4 records added, 0 already present, 0 refused.\n");
+    EXPECT_EQ(hdrbase({"search", "--count", "from:marta date:1992-10-14 number:1201"}).out, "1\n");
+    EXPECT_EQ(hdrbase({"search", "--count", "area:radio OR subject:frost"}).out, "2\n");
+    EXPECT_EQ(schema(), before);
+    // A new database gets the very same tables.
+    fsys::remove(databasePath());
+    ASSERT_EQ(hdrbase({"import"}).status, 0);
+    EXPECT_EQ(schema(), before);
+}
+
 TEST_F(ImportTest, LinesThatAreNoRecordsAreRefusedByNumberAndTheRestImported) {
     const auto good = recordsOf(harvstRecords("921015.LNH", dosText(kOlx), 1));
     ASSERT_EQ(good.size(), 2u);

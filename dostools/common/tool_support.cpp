@@ -97,6 +97,8 @@ Parsed parseCommandLine(int argc, char** argv, std::string_view letters,
         shortOptions += std::string(1, static_cast<char>(std::toupper(c))) + value;
         i += value.size();
     }
+    // -h as well as --help, in either case like the tools' own letters.
+    shortOptions += "hH";
     enum { kHelp = 256, kVersion };
     const struct option longOptions[] = {
         {"help", no_argument, nullptr, kHelp}, {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0}};
@@ -106,7 +108,7 @@ Parsed parseCommandLine(int argc, char** argv, std::string_view letters,
     optind = 0;  // a fresh parse
     int c;
     while ((c = ::getopt_long(count, av.data(), shortOptions.c_str(), longOptions, nullptr)) != -1) {
-        if (c == kHelp) return Parsed::Help;
+        if (c == kHelp || c == 'h' || c == 'H') return Parsed::Help;
         if (c == kVersion) return Parsed::Version;
         if (c == 1) {
             operand(optarg);

@@ -49,7 +49,7 @@ enum class Parsed { Run, Help, Version, Bad };
 // in lower case, a letter followed by "::" taking a glued value. Each option
 // goes to `option` (its lower-case letter and its value, or null), which
 // returns false, having complained, to refuse the command line; every other
-// argument goes to `operand`, in order. --help and --version end the parse;
+// argument goes to `operand`, in order. --help (or -h) and --version end the parse;
 // an unknown option is complained of and refuses the command line.
 Parsed parseCommandLine(int argc, char** argv, std::string_view letters,
                         const std::function<bool(char letter, const char* value)>& option,
