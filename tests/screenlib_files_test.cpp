@@ -1,11 +1,14 @@
 // Files by number, paths, wildcards and their error numbers.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <set>
 
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
@@ -167,6 +170,51 @@ TEST_F(FilesTest, AtomicOutputFollowsALinkAndKeepsThePermissions) {
     struct stat st;
     ASSERT_EQ(::stat((dir / "real.set").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// An all-or-nothing append: the file changes only at close, through a link
+// where it really lies, keeping its permissions; a missing file is made; a
+// failed write leaves the file as it was.
+TEST_F(FilesTest, AtomicAppendAddsOnlyAtCloseAndNothingOnFailure) {
+    writeFile(dir / "real.txt", "old\r\n");
+    ::chmod((dir / "real.txt").c_str(), 0640);
+    std::filesystem::create_symlink("real.txt", dir / "inquiry.txt");
+    t.open(1, "INQUIRY.TXT", FileMode::AppendAtomic);
+    t.write(1, "new");
+    EXPECT_EQ(readFile(dir / "real.txt"), "old\r\n");
+    t.close(1);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "inquiry.txt"));
+    EXPECT_EQ(readFile(dir / "real.txt"), "old\r\nnew\r\n");
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "real.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    t.open(2, "made.txt", FileMode::AppendAtomic);
+    t.write(2, "first");
+    t.close(2);
+    EXPECT_EQ(readFile(dir / "made.txt"), "first\r\n");
+
+    // A write that fails (the file size limit, lowered for a moment) leaves
+    // the file as it was, and a file that was missing missing.
+    struct rlimit before;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto signalBefore = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit low = before;
+    low.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+    t.open(3, "made.txt", FileMode::AppendAtomic);
+    const int tooLong = errorOf([&] { t.write(3, std::string(64, 'x')); });
+    t.open(4, "missing.txt", FileMode::AppendAtomic);
+    const int tooLongToo = errorOf([&] { t.write(4, std::string(64, 'x')); });
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, signalBefore);
+    t.closeAll();
+    EXPECT_EQ(tooLong, 75);
+    EXPECT_EQ(tooLongToo, 75);
+    EXPECT_EQ(readFile(dir / "made.txt"), "first\r\n");
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"inquiry.txt", "made.txt", "real.txt"}));
 }
 
 TEST_F(FilesTest, AReadErrorEndsTheFile) {
