@@ -277,7 +277,7 @@ int inquiryCommand(const InquiryOptions& o, std::ostream& out, std::ostream& err
     }
     try {
         screenlib::FileTable files;
-        files.open(kInquiryFile, path, o.append ? screenlib::FileMode::AppendAtomic : screenlib::FileMode::OutputAtomic);
+        files.open(kInquiryFile, path, o.append ? screenlib::FileMode::AppendAtomic : screenlib::FileMode::OutputLocked);
         // A last line without its line end would run on into the first entry added.
         if (o.append && !endsWithLineEnd(path)) files.write(kInquiryFile, "");
         for (const auto& e : entries) files.write(kInquiryFile, e);

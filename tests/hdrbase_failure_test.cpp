@@ -132,32 +132,53 @@ TEST_F(FailureTest, AnInquiryAppendThatFailsLeavesTheFileAsItWas) {
     EXPECT_EQ(readFile(scratch / "after.listing"), "INQUIRY.TXT\nMSGHEAD.db\nfiller\n");
 }
 
-// Appends at once are made one after the other: each adds its entries to what
-// the one before it left.
-TEST_F(FailureTest, AppendsAtOnceLoseNoEntry) {
+// Writers of the inquiry file at once go one after the other: appends each
+// add their entries to what the one before left, and a replace starts the
+// file afresh, whole, with the appends after it behind it.
+TEST_F(FailureTest, InquiryWritersAtOnceGoOneAfterTheOther) {
     importRecords(40);
     writeFile(inquiryPath(), "");
-    constexpr int kRounds = 3, kAtOnce = 8;
-    std::multiset<std::string> expected;
-    for (int round = 0; round < kRounds; ++round) {
+    const auto entry = [](int number) {
+        std::string e = "K10000.TXT    " + std::to_string(number);
+        e.resize(19, ' ');
+        return e;
+    };
+    const auto linesNow = [&] {
+        std::vector<std::string> lines;
+        for (const auto& line : recordsOf(readFile(inquiryPath())))
+            if (!line.empty()) lines.push_back(line);
+        return lines;
+    };
+    // Each run writes one entry, its number's; `replacing` says which replace.
+    const auto atOnce = [&](int first, int count, const std::function<bool(int)>& replacing) {
         std::vector<std::thread> runs;
-        std::vector<testsupport::RunResult> results(kAtOnce);
-        for (int i = 0; i < kAtOnce; ++i) {
-            const int number = 1 + round * kAtOnce + i;
-            std::string entry = "K10000.TXT    " + std::to_string(number);
-            entry.resize(19, ' ');
-            expected.insert(entry);
-            runs.emplace_back([&, i, number] {
-                results[i] = child({"inquiry", "--append", "number:" + std::to_string(number)});
+        std::vector<testsupport::RunResult> results(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            runs.emplace_back([&, i] {
+                std::vector<std::string> args{"inquiry", "number:" + std::to_string(first + i)};
+                if (!replacing(i)) args.insert(args.begin() + 1, "--append");
+                results[static_cast<std::size_t>(i)] = child(args);
             });
-        }
         for (auto& t : runs) t.join();
         for (const auto& r : results) EXPECT_EQ(r.status, 0) << r.err;
+    };
+
+    std::multiset<std::string> expected;
+    for (int round = 0; round < 3; ++round) {
+        atOnce(1 + round * 8, 8, [](int) { return false; });
+        for (int i = 0; i < 8; ++i) expected.insert(entry(1 + round * 8 + i));
     }
-    std::multiset<std::string> got;
-    for (const auto& line : recordsOf(readFile(inquiryPath())))
-        if (!line.empty()) got.insert(line);
-    EXPECT_EQ(got, expected);
+    const auto appended = linesNow();
+    EXPECT_EQ(std::multiset<std::string>(appended.begin(), appended.end()), expected);
+
+    atOnce(30, 8, [](int i) { return i % 2 == 0; });  // 30, 32, 34, 36 replace; 31, 33, 35, 37 append
+    const auto mixed = linesNow();
+    ASSERT_FALSE(mixed.empty());
+    EXPECT_TRUE(std::set<std::string>({entry(30), entry(32), entry(34), entry(36)}).count(mixed[0])) << mixed[0];
+    std::set<std::string> after(mixed.begin() + 1, mixed.end());
+    EXPECT_EQ(after.size(), mixed.size() - 1) << "no entry twice";
+    for (const auto& e : after)
+        EXPECT_TRUE(std::set<std::string>({entry(31), entry(33), entry(35), entry(37)}).count(e)) << e;
     EXPECT_EQ(testsupport::filesBelow(scratch / "dbdata").size(), 3u) << "import file, database, inquiry file";
 }
 

@@ -24,9 +24,9 @@ struct FileTable::File {
     FileMode mode;
     int fd = -1;
     std::string hostPath;
-    std::string tempPath;  // OutputAtomic, AppendAtomic: where the new content is built
-    int lockFd = -1;       // AppendAtomic: the file itself, locked
-    bool created = false;  // AppendAtomic: the file was not there before
+    std::string tempPath;  // OutputAtomic, AppendAtomic, OutputLocked: where the new content is built
+    int lockFd = -1;       // AppendAtomic, OutputLocked: the file itself, locked
+    bool created = false;  // AppendAtomic, OutputLocked: the file was not there before
     bool failed = false;
     std::unique_ptr<LineReader> in;  // input: the file's bytes
 };
@@ -144,20 +144,21 @@ void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
         flags |= O_WRONLY | O_CREAT | O_TRUNC;
         break;
     }
-    case FileMode::AppendAtomic: {
+    case FileMode::AppendAtomic:
+    case FileMode::OutputLocked: {
         if (!dospath::parentExists(target)) fail(err::PathNotFound);
         char real[PATH_MAX];
         if (::realpath(target.c_str(), real)) f->hostPath = real;
         f->lockFd = lockCurrentFile(f->hostPath, f->created);
         removeLeftovers(f->hostPath, ".add~");
-        // A name of its own: a replacing writer, which holds no lock, builds at ".new~".
+        // A name of its own: an OutputAtomic writer, which holds no lock, builds at ".new~".
         std::string temp = f->hostPath + ".add~XXXXXX";
         f->fd = ::mkostemp(temp.data(), O_CLOEXEC);
         const int e = errno;
         if (f->fd >= 0) f->tempPath = temp;
         try {
             if (f->fd < 0) fail(dospath::errorFromErrno(e, temp, false));
-            copyAll(f->lockFd, f->fd);
+            if (mode == FileMode::AppendAtomic) copyAll(f->lockFd, f->fd);
         } catch (const HostError&) {
             f->failed = true;
             finish(*f, false);
@@ -171,7 +172,7 @@ void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
     // The new file keeps the old one's permissions; what the temporary name
     // leads to when it is no plain file (a device, say) keeps its own.
     struct stat opened;
-    if ((mode == FileMode::OutputAtomic || mode == FileMode::AppendAtomic) && ::stat(f->hostPath.c_str(), &st) == 0 &&
+    if ((mode == FileMode::OutputAtomic || f->lockFd >= 0) && ::stat(f->hostPath.c_str(), &st) == 0 &&
         ::fstat(f->fd, &opened) == 0 &&
         S_ISREG(opened.st_mode))
         ::fchmod(f->fd, st.st_mode & 07777);
@@ -190,7 +191,7 @@ void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
 }
 
 void FileTable::finish(File& f, bool commit) {
-    if (f.mode == FileMode::AppendAtomic) {
+    if (f.mode == FileMode::AppendAtomic || f.mode == FileMode::OutputLocked) {
         finishAppend(f, commit);
         return;
     }

@@ -20,7 +20,10 @@ enum class FileMode {
     // beside the file and replace it at close, so that a failure or a kill
     // leaves the file as it was; one such writer at a time holds the file's
     // lock from open to close, so two at once both add their lines.
-    AppendAtomic
+    AppendAtomic,
+    // Like OutputAtomic, but under the same lock as AppendAtomic and built at
+    // a name of its own: writers of these two modes go one after the other.
+    OutputLocked
 };
 
 // All operations throw HostError with the PC error number on failure.
