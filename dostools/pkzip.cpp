@@ -212,7 +212,8 @@ private:
         InputEvents events;
         events.opened = [this, slot] {
             const Queued& q = queued_[slot];
-            report((q.replacing ? "  Updating: " : q.empty ? "  Storing: " : "  Deflating: ") + q.name);
+            const char* doing = q.replacing ? "  Updating: " : q.empty ? "  Storing: " : "  Deflating: ";
+            report(doing + screenlib::caretForm(q.name));
         };
         events.failed = [this, slot](int errnum) { queued_[slot].readErrno = errnum; };
 

@@ -25,6 +25,7 @@
 #include "hdrbase/query.h"
 #include "hdrbase/record.h"
 #include "hdrbase/table.h"
+#include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
@@ -263,7 +264,18 @@ int inquiryCommand(const InquiryOptions& o, std::ostream& out, std::ostream& err
     if (inqName.empty()) throw Failure("cannot name the inquiry file", "INQFILE in postrak.set is empty");
     const std::string path = s.DBDATAPATH + "\\" + inqName;
     const std::string where = hostName(path);
-    const auto records = matches(o, s, c, err);
+    // A record stored before imports refused names that postrak cannot fetch
+    // may still hold one; a line end in it would split its inquiry line, so
+    // that postrak searched another file than the one named.
+    std::vector<std::string> records;
+    for (auto& r : matches(o, s, c, err)) {
+        if (const auto why = nameRefusal(r)) {
+            err << "hdrbase: passed over the record of message " << pcText(entryBytes(r, kNumber)) << ": " << *why
+                << "\n";
+            continue;
+        }
+        records.push_back(std::move(r));
+    }
     if (records.empty()) {
         out << "No record matches; " << where << " was left as it was.\n";
         return kNothing;
@@ -396,7 +408,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         if (search->parsed()) return searchCommand(so, out, err, terminalWidth);
         return inquiryCommand(qo, out, err);
     } catch (const Failure& f) {
-        err << "hdrbase: " << f.what_failed() << ": " << f.what() << "\n";
+        err << "hdrbase: " << screenlib::caretForm(f.what_failed()) << ": " << f.what() << "\n";
     } catch (const SQLite::Exception& e) {
         err << "hdrbase: the database failed: " << e.what() << "\n";
     } catch (const std::exception& e) {
