@@ -173,13 +173,18 @@ ImportCounts importLines(Database& db, finder::LineSource& lines, const std::str
             }
             count(c, tx.add(line));
         }
-        tx.commit();
     } catch (const screenlib::HostError& e) {
         throw Failure("cannot read " + source + " at line " + std::to_string(lineNumber + 1),
                       hostReason(e) + "; nothing was imported");
     } catch (const SQLite::Exception& e) {
-        throw Failure("cannot store line " + std::to_string(lineNumber) + " of " + source,
-                      std::string(e.what()) + "; nothing was imported");
+        throw Failure("cannot store the records of " + source,
+                      db.reason(e) + " (at line " + std::to_string(lineNumber) + "); nothing was stored");
+    }
+    // Every line is read; what fails now fails for the import as a whole.
+    try {
+        tx.commit();
+    } catch (const SQLite::Exception& e) {
+        throw Failure("cannot store the records of " + source, db.reason(e) + "; nothing was stored");
     }
     return c;
 }
@@ -217,7 +222,8 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
     ImportCounts c;
     const zip_int64_t members = zip_get_num_entries(za.get(), 0);
     const std::vector<MemberName> names = memberNames(za.get(), members);
-    Database::Import tx(db());
+    Database& database = db();
+    Database::Import tx(database);
     for (zip_int64_t i = 0; i < members; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         const MemberName& name = names[index];
@@ -248,7 +254,7 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
             err << "hdrbase: " << what << ": the file ends inside a header block; that block gives no record\n";
             ++c.refused;
         } catch (const SQLite::Exception& e) {
-            throw Failure("cannot store the records of " + what, std::string(e.what()) + "; nothing was imported");
+            throw Failure("cannot store the records of " + what, database.reason(e) + "; nothing was stored");
         }
         if (progress)
             err << "\rhdrbase: " << (i + 1) << " of " << members << " archive members, "
@@ -258,7 +264,7 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
     try {
         tx.commit();
     } catch (const SQLite::Exception& e) {
-        throw Failure("cannot store the records of " + host, std::string(e.what()) + "; nothing was imported");
+        throw Failure("cannot store the records of " + host, database.reason(e) + "; nothing was stored");
     }
     return c;
 }
