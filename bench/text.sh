@@ -16,10 +16,10 @@
 #   2. / notmuch new of ONE's messages as a maildir, with a fresh database and
 #      configuration of its own (reported; the aim: a tenth). NOTMUCH_RUNS (1)
 #      paired runs: notmuch takes some 100 s for the dense 100 MB;
-#   3. the second import after one new 100 KB member (MANYNEW over MANY's
-#      database) / importing NEW alone (at most 2);
-#   4. hdrbase search --count body:zeppelin (25 messages hold the word) over
+#   3. hdrbase search --count body:zeppelin (25 messages hold the word) over
 #      MANY / unzip -p | grep -c zeppelin (at most 0.01);
+#   4. the second import after one new 100 KB member (MANYNEW in MANY's place,
+#      over MANY's database) / importing NEW alone (at most 2);
 #   5. hdrbase show of the last message of BIG's member / unzip -p of the member
 #      (at most 0.005), and of TEN's last member (reported);
 #   6. the database's size per message and as a share of the text (TEN; the
@@ -146,7 +146,7 @@ for kind in $kinds; do
 
     # 1: import from an empty database, and the memory of each.
     a_many=$(area many "$dir/MANY.ZIP") a_ten=$(area ten "$dir/TEN.ZIP") a_one=$(area one "$dir/ONE.ZIP")
-    a_big=$(area big "$dir/BIG.ZIP") a_new=$(area new "$dir/NEW.ZIP") a_inc=$(area inc "$dir/MANYNEW.ZIP")
+    a_big=$(area big "$dir/BIG.ZIP") a_new=$(area new "$dir/NEW.ZIP")
     paired "import --archive, MANY ($many members) / unzip -p | wc -l" 5 "" "$runs" \
         'empty "$a_many"' 'env -C "$a_many" "$hdrbase" import --archive' : 'sh -c "unzip -p \"$dir/MANY.ZIP\" | wc -l"'
     [ "$(records "$a_many")" = "$many_messages" ] || fail "MANY: $(records "$a_many") records of $many_messages"
@@ -166,15 +166,7 @@ for kind in $kinds; do
     one_kb=$peak_kb
     rm -rf "$dir/mail" "$a_one"
 
-    # 3: the second import after one new member.
-    cp "$a_many/dbdata/MSGHEAD.db" "$dir/MANY.db"
-    paired "second import after one new 100 KB member / import of it alone" 2 "" "$runs" \
-        'cp "$dir/MANY.db" "$a_inc/dbdata/MSGHEAD.db"' 'env -C "$a_inc" "$hdrbase" import --archive' \
-        'empty "$a_new"' 'env -C "$a_new" "$hdrbase" import --archive'
-    [ "$(records "$a_inc")" = "$((many_messages + new_messages))" ] || fail "MANYNEW: $(records "$a_inc") records"
-    rm -rf "$a_inc" "$a_new" "$dir/MANY.db" "$dir/MANYNEW.ZIP" "$dir/NEW.ZIP"
-
-    # 4: a rare word of the text.
+    # 3: a rare word of the text.
     what="search --count body:zeppelin, MANY / unzip -p | grep -c zeppelin"
     counted=$(unzip -p "$dir/MANY.ZIP" | grep -c zeppelin || true)
     [ "$counted" = "$rare" ] || fail "zeppelin: $rare made, grep counts $counted"
@@ -187,7 +179,16 @@ for kind in $kinds; do
     else
         fail "body:zeppelin: $rare made, hdrbase finds '$found'"
     fi
-    rm -rf "$a_many"
+
+    # 4: the second import after one new member: the archive that MANY's
+    # database was made from, now with the member added (as harvst adds one).
+    cp "$a_many/dbdata/MSGHEAD.db" "$dir/MANY.db"
+    mv "$dir/MANYNEW.ZIP" "$dir/MANY.ZIP"
+    paired "second import after one new 100 KB member / import of it alone" 2 "" "$runs" \
+        'cp "$dir/MANY.db" "$a_many/dbdata/MSGHEAD.db"' 'env -C "$a_many" "$hdrbase" import --archive' \
+        'empty "$a_new"' 'env -C "$a_new" "$hdrbase" import --archive'
+    [ "$(records "$a_many")" = "$((many_messages + new_messages))" ] || fail "MANY and NEW: $(records "$a_many") records"
+    rm -rf "$a_many" "$a_new" "$dir/MANY.db" "$dir/MANY.ZIP" "$dir/NEW.ZIP"
 
     # 5: show the last message of a 1 GB and of a 100 MB member.
     for member in big ten; do
