@@ -76,7 +76,8 @@ report() {
 not_measured() { printf '%-66s not measured: %s\n' "$1" "$2"; }
 # Paired runs: prepare, time ours, prepare, time the peer, RUNS times; the
 # medians. paired WHAT LIMIT AIM RUNS PREPARE_OURS OURS PREPARE_PEER PEER (words for eval).
-# Leaves the largest resident set of our runs in $peak_kb.
+# Leaves the largest resident set of our runs in $peak_kb. The words see the
+# caller's variables, but not those of the names local here.
 paired() {
     local what=$1 limit=$2 aim=$3 n=$4 prepOurs=$5 ours=$6 prepPeer=$7 peer=$8 a=() b=() kb=() s k
     for ((i = 0; i < n; i++)); do
@@ -192,8 +193,8 @@ for kind in $kinds; do
 
     # 5: show the last message of a 1 GB and of a 100 MB member.
     for member in big ten; do
-        if [ $member = big ]; then a=$a_big archive=$dir/BIG.ZIP name=$last_big
-        else a=$a_ten archive=$dir/TEN.ZIP name=$last_ten; fi
+        if [ $member = big ]; then at=$a_big archive=$dir/BIG.ZIP name=$last_big
+        else at=$a_ten archive=$dir/TEN.ZIP name=$last_ten; fi
         what="show of the last message of $([ $member = big ] && echo "BIG's member" || echo "TEN's last member") / unzip -p MEMBER"
         [ $member = big ] && { empty "$a_big"; read -r _ big_kb < <(run env -C "$a_big" "$hdrbase" import --archive); }
         if ! has_show; then
@@ -202,11 +203,11 @@ for kind in $kinds; do
         fi
         # The last message is the only one of its member numbered 99999.
         query=("file:$name" number:99999)
-        shown=$(in_area "$a" "$hdrbase" show "${query[@]}" | grep -c 'Number: 99999\|Msg#: 99999' || true)
+        shown=$(in_area "$at" "$hdrbase" show "${query[@]}" | grep -c 'Number: 99999\|Msg#: 99999' || true)
         [ "$shown" = 1 ] || fail "show ${query[*]}: $shown messages numbered 99999 shown, not 1"
         aim=""
         [ $member = ten ] && aim=aim
-        paired "$what" 0.005 "$aim" "$runs" : 'env -C "$a" "$hdrbase" show "${query[@]}"' \
+        paired "$what" 0.005 "$aim" "$runs" : 'env -C "$at" "$hdrbase" show "${query[@]}"' \
             : 'sh -c "unzip -p \"$archive\" \"$name\" >/dev/null"'
     done
 
