@@ -2,13 +2,16 @@
 // the import transaction and the queries.
 #include "hdrbase/database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "hdrbase/record.h"
 
@@ -31,33 +34,30 @@ constexpr int kIndexMemory = 32 * 1024 * 1024;
 // has an index; the number has none: message numbers come in no order across
 // boards, and their index cost a sixth of the import of a million records,
 // while a number: term alone reads the million in a fifth of a second and
-// one beside a word or a file name only the records those give.
-constexpr const char* kSchema = R"(
-CREATE TABLE header (
-    id INTEGER PRIMARY KEY,
-    record BLOB NOT NULL,
-    digest INTEGER NOT NULL,
-    num INTEGER,
-    day INTEGER
-);
-CREATE INDEX header_key ON header(substr(record, 1, 12), digest);
-CREATE INDEX header_day ON header(day);
-
-CREATE VIRTUAL TABLE header_text USING fts5(
-    file, bbs, date, sender, recipient, subject, flags, area,
-    content='', columnsize=0, tokenize='%TOKENIZER%'
-);
-)";
-
+// one beside a word or a file name only the records those give. The columns
+// come from the field table; the text is that of format 1, byte for byte.
 std::string schema() {
-    std::string s = kSchema;
-    s.replace(s.find("%TOKENIZER%"), 11,
-              std::string(kTokenizer) + " " + kTokenizerOptions[0] + " " + kTokenizerOptions[1]);
+    std::string s =
+        "\nCREATE TABLE header (\n"
+        "    id INTEGER PRIMARY KEY,\n"
+        "    record BLOB NOT NULL,\n"
+        "    digest INTEGER NOT NULL";
+    forEachValueField([&](const Field& f) { s += ",\n    " + std::string(f.valueColumn) + " INTEGER"; });
+    s += "\n);\n"
+         "CREATE INDEX header_key ON header(substr(record, 1, 12), digest);\n"
+         "CREATE INDEX header_day ON header(day);\n"
+         "\n"
+         "CREATE VIRTUAL TABLE header_text USING fts5(\n    ";
+    std::string separator;
+    for (const Field& f : kFields) {
+        if (f.textColumn.empty()) continue;
+        s += separator + std::string(f.textColumn);
+        separator = ", ";
+    }
+    s += ",\n    content='', columnsize=0, tokenize='" + std::string(kTokenizer) + " " + kTokenizerOptions[0] + " " +
+         kTokenizerOptions[1] + "'\n);\n";
     return s;
 }
-
-// The entries in the order of the index's columns.
-constexpr std::array<std::size_t, 8> kIndexed = {0, 1, 2, 4, 5, 6, 7, 8};
 
 // hdrbase_entry(record, n): the text of entry n of a record, as the index
 // takes it. The import fills the index with one statement over all the rows
@@ -66,7 +66,7 @@ void entryText(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv[0]));
     const int size = sqlite3_value_bytes(argv[0]);
     const int entry = sqlite3_value_int(argv[1]);
-    if (!bytes || entry < 0 || entry >= static_cast<int>(kEntries.size())) {
+    if (!bytes || entry < 0 || entry >= static_cast<int>(kFields.size())) {
         sqlite3_result_null(ctx);
         return;
     }
@@ -83,28 +83,41 @@ void entryText(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 std::string indexStatement() {
-    std::string sql = "INSERT INTO header_text(rowid, file, bbs, date, sender, recipient, subject, flags, area) SELECT id";
-    for (std::size_t e : kIndexed) sql += ", hdrbase_entry(record, " + std::to_string(e) + ")";
-    return sql + " FROM header WHERE id >= ?";
-}
-
-std::string textKey(std::size_t entry) {
-    const Entry& e = kEntries[entry];
-    return "CAST(substr(h.record, " + std::to_string(e.column) + ", " + std::to_string(e.width) +
-           ") AS TEXT) COLLATE NOCASE";
-}
-
-std::string orderBy(SortKey key) {
-    const std::string rest = "h.day, " + textKey(kFile) + ", h.num, h.id";
-    switch (key) {
-    case SortKey::Date: return rest;
-    case SortKey::File: return textKey(kFile) + ", " + rest;
-    case SortKey::Number: return "h.num, " + rest;
-    case SortKey::From: return textKey(kFrom) + ", " + rest;
-    case SortKey::Subject: return textKey(kSubject) + ", " + rest;
-    case SortKey::Area: return textKey(kArea) + ", " + rest;
+    std::string columns, values;
+    for (const Field& f : kFields) {
+        if (f.textColumn.empty()) continue;
+        columns += ", " + std::string(f.textColumn);
+        values += ", hdrbase_entry(record, " + std::to_string(fieldIndex(f)) + ")";
     }
-    return rest;
+    return "INSERT INTO header_text(rowid" + columns + ") SELECT id" + values + " FROM header WHERE id >= ?";
+}
+
+std::string insertStatement() {
+    std::string columns, values;
+    forEachValueField([&](const Field& f) {
+        columns += ", " + std::string(f.valueColumn);
+        values += ", ?";
+    });
+    return "INSERT INTO header(record, digest" + columns + ") VALUES (?, ?" + values + ")";
+}
+
+// The key of one field: text entries as text without regard to case.
+std::string sortKey(const Field& f, bool reverse) {
+    std::string key = f.kind == FieldKind::Text
+                          ? "CAST(substr(h.record, " + std::to_string(f.entry.column) + ", " +
+                                std::to_string(f.entry.width) + ") AS TEXT) COLLATE NOCASE"
+                          : "h." + std::string(f.valueColumn);
+    return reverse ? key + " DESC" : key;
+}
+
+std::string orderBy(Sort sort) {
+    if (!sort.by) sort.by = &kFields[kDate];
+    std::string keys;
+    for (const Field* f : {sort.by, &kFields[kDate], &kFields[kFile], &kFields[kNumber]}) {
+        const std::string key = sortKey(*f, sort.reverse);
+        if (keys.find(key) == std::string::npos) keys += key + ", ";
+    }
+    return keys + (sort.reverse ? "h.id DESC" : "h.id");
 }
 
 void bindAll(SQLite::Statement& st, const Condition& c, int first = 1) {
@@ -115,6 +128,24 @@ void bindAll(SQLite::Statement& st, const Condition& c, int first = 1) {
         else
             st.bind(i++, std::get<std::string>(v));
     }
+}
+
+std::string minutes(std::chrono::milliseconds t) {
+    const auto m = std::chrono::duration_cast<std::chrono::minutes>(t).count();
+    if (m >= 1) return std::to_string(m) + (m == 1 ? " minute" : " minutes");
+    return std::to_string(t.count()) + " ms";
+}
+
+// Why the journal beside the database cannot be opened; empty when there is
+// none, or it opens.
+std::string journalProblem(const std::string& journal) {
+    struct stat st;
+    if (::lstat(journal.c_str(), &st) != 0) return "";
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    const int fd = ::open(journal.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return "";
 }
 
 int openFlags(const std::string& path, bool create) {
@@ -130,14 +161,17 @@ int openFlags(const std::string& path, bool create) {
 
 }  // namespace
 
-Database::Database(const std::string& hostPath, bool create) try
-    : path_(hostPath), db_(hostPath, openFlags(hostPath, create), kBusyTimeoutMs) {
+Database::Database(const std::string& hostPath, bool create, std::ostream* waitNotes) try
+    : path_(hostPath), waitNotes_(waitNotes), db_(hostPath, openFlags(hostPath, create)) {
+    sqlite3_busy_handler(db_.getHandle(), &Database::onBusy, this);
     const auto foreign = [&](const std::string& why) { return Failure("cannot use the database " + path_, why); };
     int app = 0, tables = 0;
     try {
         app = db_.execAndGet("PRAGMA application_id").getInt();
         tables = db_.execAndGet("SELECT count(*) FROM sqlite_master").getInt();
     } catch (const SQLite::Exception& e) {
+        const std::string why = reason(e);
+        if (why != e.what()) throw foreign(why);
         throw foreign(std::string("it is not a database of hdrbase (") + e.what() + ")");
     }
     if (app == 0 && tables == 0 && create) {
@@ -161,6 +195,14 @@ Database::Database(const std::string& hostPath, bool create) try
     if (format != kFormat)
         throw foreign("its tables are of format " + std::to_string(format) + ", this hdrbase reads format " +
                       std::to_string(kFormat));
+    // The mark and the format number are not enough: the tables must be the ones this hdrbase reads.
+    const std::string layout = db_.execAndGet(
+        "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('header') ORDER BY cid)").getString();
+    std::string columns = "id,record,digest";
+    forEachValueField([&](const Field& f) { columns += "," + std::string(f.valueColumn); });
+    if (layout != columns || !db_.tableExists("header_text"))
+        throw foreign("it bears the mark of hdrbase's databases (format " + std::to_string(kFormat) +
+                      "), but its tables are not the ones hdrbase makes; it was left as it is");
     db_.exec("PRAGMA cache_size = -16384");  // 16 MiB, whatever the number of records
     // Callable from the program's own statements only, never from a schema or a trigger.
     if (sqlite3_create_function_v2(db_.getHandle(), "hdrbase_entry", 2,
@@ -168,10 +210,43 @@ Database::Database(const std::string& hostPath, bool create) try
                                    nullptr, nullptr) != SQLITE_OK)
         throw Failure("cannot use the database " + path_, sqlite3_errmsg(db_.getHandle()));
 } catch (const SQLite::Exception& e) {
-    throw Failure("cannot open the database " + hostPath, e.what());
+    throw Failure("cannot open the database " + hostPath, reasonFor(hostPath, e));
 }
 
 Database::~Database() = default;
+
+// SQLite asks again and again while another holds the database; a pause of a
+// few milliseconds at first, then of 50, until busyTimeout has passed.
+int Database::onBusy(void* self, int count) {
+    auto& d = *static_cast<Database*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) d.busySince_ = now;
+    const auto waited = now - d.busySince_;
+    if (waited >= busyTimeout) return 0;
+    if (d.waitNotes_ && !d.waitNoted_ && waited >= std::chrono::seconds(1)) {
+        d.waitNoted_ = true;
+        *d.waitNotes_ << "hdrbase: waiting for another run of hdrbase (or another program) to let go of the database "
+                      << d.path_ << " (at most " << minutes(busyTimeout) << ")\n"
+                      << std::flush;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(count < 10 ? 1 + count : 50));
+    return 1;
+}
+
+std::string Database::reason(const SQLite::Exception& e) const { return reasonFor(path_, e); }
+
+std::string Database::reasonFor(const std::string& path, const SQLite::Exception& e) {
+    const int code = e.getErrorCode();
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return "the database is busy: another run has held it for " + minutes(busyTimeout) +
+               ", as long as hdrbase waits; try again when that run is done";
+    if (code == SQLITE_CANTOPEN || code == SQLITE_IOERR) {
+        const std::string journal = path + "-journal";
+        const std::string why = journalProblem(journal);
+        if (!why.empty()) return "its journal " + journal + " cannot be opened: " + why;
+    }
+    return e.what();
+}
 
 void Database::Finalize::operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
 
@@ -185,13 +260,17 @@ sqlite3_stmt* Database::prepare(const char* sql) {
 void Database::prepareInserts() {
     if (insert_) return;
     lookUp_.reset(prepare("SELECT record FROM header WHERE substr(record, 1, 12) = ? AND digest = ?"));
-    insert_.reset(prepare("INSERT INTO header(record, digest, num, day) VALUES (?, ?, ?, ?)"));
+    insert_.reset(prepare(insertStatement().c_str()));
     index_ = std::make_unique<SQLite::Statement>(db_, indexStatement());
 }
 
 Database::Import::Import(Database& db) : db_(db) {
     db_.prepareInserts();
-    db_.db_.exec("BEGIN IMMEDIATE");
+    try {
+        db_.db_.exec("BEGIN IMMEDIATE");
+    } catch (const SQLite::Exception& e) {
+        throw Failure("cannot store records in the database " + db_.path_, db_.reason(e) + "; nothing was stored");
+    }
     // The full-text index gathers the terms of the rows it takes in memory and
     // writes them out as one segment whenever they pass this size; its default
     // of 1 MiB makes a large import write hundreds of small segments and merge
@@ -236,10 +315,12 @@ bool Database::Import::add(std::string_view record) {
     sqlite3_stmt* const ins = db_.insert_.get();
     check(sqlite3_bind_blob(ins, 1, record.data(), static_cast<int>(record.size()), SQLITE_STATIC));
     check(sqlite3_bind_int64(ins, 2, d));
-    const auto n = numberOf(record);
-    check(n ? sqlite3_bind_int64(ins, 3, *n) : sqlite3_bind_null(ins, 3));
-    const auto day = dayOf(record);
-    check(day ? sqlite3_bind_int64(ins, 4, *day) : sqlite3_bind_null(ins, 4));
+    int column = 3;
+    forEachValueField([&](const Field& f) {
+        const auto v = valueOf(record, f);
+        check(v ? sqlite3_bind_int64(ins, column, *v) : sqlite3_bind_null(ins, column));
+        ++column;
+    });
     const int rc = sqlite3_step(ins);
     sqlite3_reset(ins);
     check(rc);
@@ -255,24 +336,29 @@ void Database::Import::commit() {
     done_ = true;
 }
 
-std::vector<std::string> Database::find(const Condition& c, SortKey sort, std::optional<std::int64_t> limit) {
+std::vector<std::string> Database::find(const Condition& c, Sort sort, std::optional<std::int64_t> limit) try {
     std::string sql = "SELECT h.record FROM header h WHERE " + c.sql + " ORDER BY " + orderBy(sort);
-    if (limit) sql += " LIMIT " + std::to_string(*limit);
+    if (limit) sql += " LIMIT ?";
     SQLite::Statement st(db_, sql);
     bindAll(st, c);
+    if (limit) st.bind(static_cast<int>(c.values.size()) + 1, static_cast<std::int64_t>(*limit));
     std::vector<std::string> out;
     while (st.executeStep()) {
         const SQLite::Column col = st.getColumn(0);
         out.emplace_back(static_cast<const char*>(col.getBlob()), static_cast<std::size_t>(col.getBytes()));
     }
     return out;
+} catch (const SQLite::Exception& e) {
+    throw Failure("cannot search the database " + path_, reason(e));
 }
 
-std::int64_t Database::count(const Condition& c) {
+std::int64_t Database::count(const Condition& c) try {
     SQLite::Statement st(db_, "SELECT count(*) FROM header h WHERE " + c.sql);
     bindAll(st, c);
     st.executeStep();
     return st.getColumn(0).getInt64();
+} catch (const SQLite::Exception& e) {
+    throw Failure("cannot search the database " + path_, reason(e));
 }
 
 std::int64_t Database::size() { return db_.execAndGet("SELECT count(*) FROM header").getInt64(); }

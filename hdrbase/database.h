@@ -4,7 +4,9 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <chrono>
 #include <cstdint>
+#include <ostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +16,7 @@
 
 struct sqlite3_stmt;
 
+#include "hdrbase/fields.h"
 #include "hdrbase/query.h"
 
 namespace hdrbase {
@@ -29,15 +32,25 @@ private:
 
 // How long a run waits for another run that holds the database.
 inline constexpr int kBusyTimeoutMs = 5 * 60 * 1000;
+// The wait in force: kBusyTimeoutMs, which a test shortens.
+inline std::chrono::milliseconds busyTimeout{kBusyTimeoutMs};
 
-enum class SortKey { Date, File, Number, From, Subject, Area };
+// The order of the matches: by a sortable field, then by date, file and
+// number; `reverse` turns the whole order round.
+struct Sort {
+    const Field* by = &kFields[kDate];
+    bool reverse = false;
+};
 
 class Database {
 public:
     // Opens the database at the host path. With `create` a missing file is made
     // and given the tables; without, a missing file is a Failure. A file that
     // is not a database of this program is a Failure and is never changed.
-    Database(const std::string& hostPath, bool create);
+    // A run that finds the database held by another waits for it up to
+    // busyTimeout, and once it has waited a second says so on `waitNotes`
+    // when there is one.
+    Database(const std::string& hostPath, bool create, std::ostream* waitNotes = nullptr);
     ~Database();
 
     // Adds records inside one transaction: commit() keeps them all, and
@@ -57,15 +70,25 @@ public:
         bool done_ = false;
     };
 
-    // The records that match, sorted by the key and then by date, file and number.
-    std::vector<std::string> find(const Condition& c, SortKey sort, std::optional<std::int64_t> limit);
+    // The records that match, in the order `sort` gives, at most `limit` of them.
+    std::vector<std::string> find(const Condition& c, Sort sort, std::optional<std::int64_t> limit);
     std::int64_t count(const Condition& c);
     std::int64_t size();
 
+    // What went wrong with the database, in hdrbase's words where they say
+    // more than SQLite's: a database held by another for all of busyTimeout,
+    // a journal that cannot be opened.
+    std::string reason(const SQLite::Exception& e) const;
+
 private:
     void prepareInserts();
+    static int onBusy(void* self, int count);
+    static std::string reasonFor(const std::string& path, const SQLite::Exception& e);
 
     std::string path_;
+    std::ostream* waitNotes_;
+    std::chrono::steady_clock::time_point busySince_;
+    bool waitNoted_ = false;
     SQLite::Database db_;
     // The import's two statements of every record, prepared on SQLite's own
     // interface: the wrapper's per-call objects would cost more than they do.

@@ -18,6 +18,7 @@ declare -A allowed=(
     [dostools]="dostools/common screenlib/host"
     [dostools/batchsh]="dostools/batchsh dostools/common screenlib/host"
     [dostools/common]="dostools/common screenlib/host"
+    [archive]="archive screenlib/host"
     [doc]="screenlib/host"
 )
 # The programs' main alone starts the real terminal.
