@@ -5,7 +5,8 @@
 #   bench/text.sh BUILD_DIR [RUNS]
 # For each kind of messages (bench_text make: "own", the benchmark's usual long
 # messages, and "dense", short replies at some 1,400 a MB in both layouts), of
-# 1 GB (BENCH_SCALE=0.1 makes everything a tenth, for a quick run):
+# 1 GB (BENCH_SCALE=0.1: a tenth of the text and of MANY's members, for a
+# quick run; BENCH_KINDS=dense: one kind alone):
 #   MANY.ZIP 10,000 members of 100 KB, TEN.ZIP ten members of 100 MB (both by
 #   pkzip, as harvst files them), BIG.ZIP one member of 1 GB (zip -1: pkzip
 #   streams a member that large through zlib, no faster than zip), ONE.ZIP the
