@@ -78,7 +78,7 @@ void Harvst::installErrorHandler() {
     handlerInstalled = true;
 }
 
-void Harvst::skipStartup(const finder::Settings& settings, const std::string& name) {
+void Harvst::skipStartup(const messages::Settings& settings, const std::string& name) {
     s = settings;
     sourcePath = s.SAVEDFILE;
     acceptName(name, extensionOf(name).value_or(""));

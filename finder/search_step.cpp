@@ -1,8 +1,9 @@
 // The search of one message: the unzip batch, the scan into the output route, the clean-up.
 #include <functional>
 
-#include "finder/message_scan.h"
 #include "finder/postrak.h"
+#include "messages/message_scan.h"
+#include "screenlib/file_lines.h"
 #include "screenlib/host/cp437.h"
 
 namespace finder {
@@ -11,7 +12,7 @@ namespace {
 
 constexpr const char* kTempDir = "ptrktemp";
 
-class RouteSink final : public MessageSink {
+class RouteSink final : public messages::MessageSink {
 public:
     std::function<void()> onStart;
     std::function<void(const std::string&)> onLine, onEnd;
@@ -39,7 +40,7 @@ bool plainName(std::string_view name) {
 Step Postrak::searchMessage() {
     m.mkdir(kTempDir);  // an existing directory (error 75) is passed over
     const std::string extractedPath = std::string(kTempDir) + "\\" + uniqueName;
-    const std::string wanted = wantedNumber(requestedNumber);
+    const std::string wanted = messages::wantedNumber(requestedNumber);
 
     m.cls();
     m.locate(12, 8);
@@ -59,12 +60,12 @@ Step Postrak::searchMessage() {
     m.runBatch(kBatchFileNumber, s.WORKDIR + "\\zipq", {unzipLine});
 
     m.open(kExtractedFileNumber, extractedPath, screenlib::FileMode::Input);  // missing: the file-not-found dialog
-    MachineFileSource in(m, kExtractedFileNumber);
+    screenlib::FileLines in(m, kExtractedFileNumber);
     RouteSink out;
     out.onStart = [&] { routeStart(extractedPath); };
     out.onLine = [&](const std::string& text) { routeLine(text); };
     out.onEnd = [&](const std::string& text) { routeEnd(text); };
-    if (findMessage(in, wanted, out) == ScanResult::NotFound) {
+    if (messages::findMessage(in, wanted, out) == messages::ScanResult::NotFound) {
         m.color(s.ALARMCOLOR);
         m.printLine("Message number " + wanted + " not found.");
         m.color(s.HICOLOR);

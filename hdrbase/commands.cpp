@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "finder/inquiry_entry.h"
-#include "finder/settings.h"
 #include "hdrbase/database.h"
 #include "hdrbase/import.h"
 #include "hdrbase/query.h"
 #include "hdrbase/record.h"
+#include "messages/inquiry_entry.h"
+#include "messages/settings.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
@@ -50,19 +50,19 @@ the import file DBDATAPATH\A4-in.txt; the inquiry file DBDATAPATH\INQFILE;
 the archive ZIPPATH+ZIPNAME.
 Exit status: 0 done, 1 no match (search, inquiry) or a line refused (import), 2 failure.)";
 
-finder::Settings settings() {
-    finder::Settings s;
+messages::Settings settings() {
+    messages::Settings s;
     try {
-        finder::readSettingsFile(s);
+        messages::readSettingsFile(s);
         return s;
     } catch (const screenlib::HostError& e) {
         std::string why = screenlib::errorMessage(e.number);
-        const std::string_view item = finder::controlCharacterItem(s);
+        const std::string_view item = messages::controlCharacterItem(s);
         if (e.number == screenlib::err::IllegalFunctionCall && !item.empty())
             why = "its item " + std::string(item) + " holds a control character";
         else if (e.number == screenlib::err::FileNotFound)
-            why += " (hdrbase runs from the directory that holds it; an example is " + finder::exampleSettingsPath() + ")";
-        throw Failure(std::string("cannot read the settings file ") + finder::kSettingsFile, why);
+            why += " (hdrbase runs from the directory that holds it; an example is " + messages::exampleSettingsPath() + ")";
+        throw Failure(std::string("cannot read the settings file ") + messages::kSettingsFile, why);
     }
 }
 
@@ -72,7 +72,7 @@ bool isDirectory(const std::string& host) {
 }
 
 // The host path of the database, DBDATAPATH\HEADERNAME.db, in a directory that exists.
-std::string databasePath(const finder::Settings& s) {
+std::string databasePath(const messages::Settings& s) {
     std::string dir;
     try {
         dir = screenlib::dospath::resolve(s.DBDATAPATH);
@@ -207,7 +207,7 @@ void addQueryOptions(CLI::App* cmd, Options& o) {
 }
 
 int importCommand(const Options& o, std::ostream& out, std::ostream& err) {
-    const finder::Settings s = settings();
+    const messages::Settings s = settings();
     const std::string dbPath = databasePath(s);
     std::unique_ptr<Database> db;
     const OpenDatabase open = [&]() -> Database& {
@@ -223,14 +223,14 @@ int importCommand(const Options& o, std::ostream& out, std::ostream& err) {
     return c.refused ? kNothing : kDone;
 }
 
-std::vector<std::string> matches(const Options& o, const finder::Settings& s, const Condition& c) {
+std::vector<std::string> matches(const Options& o, const messages::Settings& s, const Condition& c) {
     Database db(databasePath(s), false);
     return db.find(c, sortKey(o.sort), o.limit > 0 ? std::optional(o.limit) : std::nullopt);
 }
 
 int searchCommand(const Options& o, std::ostream& out, int width) {
     const Condition c = condition(o.query);
-    const finder::Settings s = settings();
+    const messages::Settings s = settings();
     if (o.count) {
         Database db(databasePath(s), false);
         std::int64_t n = db.count(c);
@@ -250,7 +250,7 @@ int searchCommand(const Options& o, std::ostream& out, int width) {
 
 int inquiryCommand(const Options& o, std::ostream& out) {
     const Condition c = condition(o.query);
-    const finder::Settings s = settings();
+    const messages::Settings s = settings();
     std::string inqName = s.INQFILE;
     while (!inqName.empty() && inqName.back() == ' ') inqName.pop_back();
     if (inqName.empty()) throw Failure("cannot name the inquiry file", "INQFILE in postrak.set is empty");
@@ -265,7 +265,7 @@ int inquiryCommand(const Options& o, std::ostream& out) {
     std::vector<std::string> entries;
     std::set<std::string> seen;
     for (const auto& r : records) {
-        std::string entry = finder::inquiryLine(r, entryBytes(r, kNumber));
+        std::string entry = messages::inquiryLine(r, entryBytes(r, kNumber));
         if (seen.insert(entry).second) entries.push_back(std::move(entry));
     }
     try {

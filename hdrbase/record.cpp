@@ -1,7 +1,7 @@
 // Entries, numbers and dates of header records; PC characters as UTF-8.
 #include "hdrbase/record.h"
 
-#include "converter/header_record.h"
+#include "messages/header_record.h"
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/utf8.h"
 
@@ -75,9 +75,9 @@ std::optional<std::int64_t> dayOf(std::string_view record) {
 }
 
 std::optional<std::string> refusal(std::string_view line) {
-    if (line.size() != converter::kRecordLength) {
+    if (line.size() != messages::kRecordLength) {
         std::string why = std::to_string(line.size()) + " characters where a header record has " +
-                          std::to_string(converter::kRecordLength);
+                          std::to_string(messages::kRecordLength);
         if (line.find('\n') != std::string_view::npos)
             why += " (a line feed alone does not end a line: records end with carriage return and line feed)";
         return why;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "converter/header_record.h"
+#include "messages/header_record.h"
 
 namespace hdrbase {
 
@@ -24,15 +24,15 @@ struct Entry {
 // who wrote it, to whom, the subject, the third-line tail (the reply number or
 // flags; BlueWave: "NA") and the area or conference.
 inline constexpr std::array<Entry, 9> kEntries = {{
-    {"file", converter::record::kUniqueName.column, converter::record::kUniqueName.width},
-    {"bbs", converter::record::kBbs.column, converter::record::kBbs.width},
-    {"date", converter::record::kDate.column, converter::record::kDate.width},
-    {"number", converter::record::kNumber.column, converter::record::kNumber.width},
-    {"from", converter::record::kFrom.column, converter::record::kFrom.width},
-    {"to", converter::record::kTo.column, converter::record::kTo.width},
-    {"subject", converter::record::kSubject.column, converter::record::kSubject.width},
-    {"flags", converter::record::kTail.column, converter::record::kTail.width},
-    {"area", converter::record::kArea.column, converter::record::kArea.width},
+    {"file", messages::record::kUniqueName.column, messages::record::kUniqueName.width},
+    {"bbs", messages::record::kBbs.column, messages::record::kBbs.width},
+    {"date", messages::record::kDate.column, messages::record::kDate.width},
+    {"number", messages::record::kNumber.column, messages::record::kNumber.width},
+    {"from", messages::record::kFrom.column, messages::record::kFrom.width},
+    {"to", messages::record::kTo.column, messages::record::kTo.width},
+    {"subject", messages::record::kSubject.column, messages::record::kSubject.width},
+    {"flags", messages::record::kTail.column, messages::record::kTail.width},
+    {"area", messages::record::kArea.column, messages::record::kArea.width},
 }};
 
 inline constexpr std::size_t kFile = 0, kDate = 2, kNumber = 3, kFrom = 4, kSubject = 6, kArea = 8;

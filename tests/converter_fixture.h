@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "converter/header_record.h"
 #include "converter/harvst.h"
+#include "messages/header_record.h"
 #include "screenlib/host/dospath.h"
 #include "support/finder_area.h"
 #include "support/scoped_env.h"
@@ -16,7 +16,7 @@ namespace convtest {
 
 // A record of 164 blanks with texts at the given columns (counted from 1).
 inline std::string recordWith(const std::map<int, std::string>& at) {
-    std::string r(converter::kRecordLength, ' ');
+    std::string r(messages::kRecordLength, ' ');
     for (const auto& [col, text] : at) r.replace(static_cast<std::size_t>(col - 1), text.size(), text);
     return r;
 }

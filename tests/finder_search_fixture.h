@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "finder/reader_format.h"
+#include "messages/reader_format.h"
 #include "support/finder_area.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
@@ -16,7 +16,7 @@ namespace searchtest {
 using Lines = std::vector<std::string>;
 namespace fsys = std::filesystem;
 
-inline const std::string kArea(finder::kAreaMark);
+inline const std::string kArea(messages::kAreaMark);
 
 // An OLX-style message of `total` lines: the line before the marker, the
 // " BBS:" marker line, the line with the number at columns 44-48, body lines.

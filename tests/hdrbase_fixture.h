@@ -94,7 +94,7 @@ protected:
         screenlib::ScriptedBackend k;
         screenlib::Machine mm{k};
         converter::Harvst h{mm};
-        finder::Settings layout = settings;
+        messages::Settings layout = settings;
         layout.READER = static_cast<float>(reader);
         h.skipStartup(layout, name);
         testsupport::writeFile(scratch / "work" / name, content);
