@@ -3,13 +3,10 @@
 #include "hdrbase/commands.h"
 
 #include <CLI/CLI.hpp>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +14,8 @@
 #include "hdrbase/import.h"
 #include "hdrbase/query.h"
 #include "hdrbase/record.h"
+#include "hdrbase/threads.h"
+#include "hdrbase/work_area.h"
 #include "messages/inquiry_entry.h"
 #include "messages/settings.h"
 #include "screenlib/host/dospath.h"
@@ -27,8 +26,6 @@
 namespace hdrbase {
 
 namespace {
-
-constexpr int kInquiryFile = 1;
 
 constexpr const char* kDescription =
     "hdrbase keeps the header records of saved messages in a database: it imports the records that\n"
@@ -50,42 +47,6 @@ the import file DBDATAPATH\A4-in.txt; the inquiry file DBDATAPATH\INQFILE;
 the archive ZIPPATH+ZIPNAME.
 Exit status: 0 done, 1 no match (search, inquiry) or a line refused (import), 2 failure.)";
 
-messages::Settings settings() {
-    messages::Settings s;
-    try {
-        messages::readSettingsFile(s);
-        return s;
-    } catch (const screenlib::HostError& e) {
-        std::string why = screenlib::errorMessage(e.number);
-        const std::string_view item = messages::controlCharacterItem(s);
-        if (e.number == screenlib::err::IllegalFunctionCall && !item.empty())
-            why = "its item " + std::string(item) + " holds a control character";
-        else if (e.number == screenlib::err::FileNotFound)
-            why += " (hdrbase runs from the directory that holds it; an example is " + messages::exampleSettingsPath() + ")";
-        throw Failure(std::string("cannot read the settings file ") + messages::kSettingsFile, why);
-    }
-}
-
-bool isDirectory(const std::string& host) {
-    struct stat st;
-    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The host path of the database, DBDATAPATH\HEADERNAME.db, in a directory that exists.
-std::string databasePath(const messages::Settings& s) {
-    std::string dir;
-    try {
-        dir = screenlib::dospath::resolve(s.DBDATAPATH);
-    } catch (const screenlib::HostError& e) {
-        throw Failure("cannot use DBDATAPATH " + s.DBDATAPATH, screenlib::errorMessage(e.number));
-    }
-    if (!isDirectory(dir.empty() ? "." : dir)) throw Failure("cannot use DBDATAPATH " + dir, "no such directory");
-    std::string name = s.HEADERNAME;
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    if (name.empty()) throw Failure("cannot name the database", "HEADERNAME in postrak.set is empty");
-    return screenlib::dospath::resolve(s.DBDATAPATH + "\\" + name + ".db");
-}
-
 std::string joined(const std::vector<std::string>& words) {
     std::string q;
     for (const auto& w : words) q += (q.empty() ? "" : " ") + w;
@@ -101,11 +62,7 @@ Condition condition(const std::vector<std::string>& words) {
 }
 
 SortKey sortKey(const std::string& name) {
-    static const std::pair<const char*, SortKey> keys[] = {
-        {"date", SortKey::Date}, {"file", SortKey::File},       {"number", SortKey::Number},
-        {"from", SortKey::From}, {"subject", SortKey::Subject}, {"area", SortKey::Area},
-    };
-    for (const auto& [n, k] : keys)
+    for (const auto& [n, k] : kSortKeys)
         if (name == n) return k;
     return SortKey::Date;
 }
@@ -128,12 +85,15 @@ std::size_t cellsOf(const std::string& s) {
 }
 
 // The matches as an aligned table: file, number, date, from, subject, area,
-// the widest text columns narrowed until the table fits `width`.
-void printTable(std::ostream& out, const std::vector<std::string>& records, int width) {
+// the widest text columns narrowed until the table fits `width`; with
+// `depths`, each subject indented by two blanks for each step of its depth.
+void printTable(std::ostream& out, const std::vector<std::string>& records, int width,
+                const std::vector<int>* depths = nullptr) {
     constexpr std::size_t kColumns = 6, kGap = 2;
     std::vector<std::array<std::string, kColumns>> rows;
     rows.push_back({"File", "Number", "Date", "From", "Subject", "Area"});
-    for (const auto& r : records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::string& r = records[i];
         const auto day = dayOf(r);
         std::string date = pcText(entryBytes(r, kDate));
         if (day) {
@@ -141,7 +101,10 @@ void printTable(std::ostream& out, const std::vector<std::string>& records, int 
             date = d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2);
         }
         rows.push_back({pcText(entryBytes(r, kFile)), pcText(entryBytes(r, kNumber)), date,
-                        pcText(entryBytes(r, kFrom)), pcText(entryBytes(r, kSubject)), pcText(entryBytes(r, kArea))});
+                        pcText(entryBytes(r, kFrom)),
+                        std::string(depths ? 2 * static_cast<std::size_t>((*depths)[i]) : 0, ' ') +
+                            pcText(entryBytes(r, kSubject)),
+                        pcText(entryBytes(r, kArea))});
     }
     std::array<std::size_t, kColumns> w{};
     for (const auto& row : rows)
@@ -175,19 +138,6 @@ void printTable(std::ostream& out, const std::vector<std::string>& records, int 
     }
 }
 
-// True when the file is empty or missing, or its last line is ended (a
-// carriage return ends a line; a line feed alone does not).
-bool endsWithLineEnd(const std::string& dosPath) {
-    std::ifstream in(screenlib::dospath::resolve(dosPath), std::ios::binary | std::ios::ate);
-    if (!in || in.tellg() <= 0) return true;
-    const std::streamoff size = in.tellg();
-    char tail[2] = {0, 0};
-    const std::streamoff n = std::min<std::streamoff>(size, 2);
-    in.seekg(size - n);
-    in.read(tail + 2 - n, n);
-    return tail[1] == '\r' || (tail[0] == '\r' && tail[1] == '\n');
-}
-
 struct Options {
     std::string file;
     bool archive = false;
@@ -207,7 +157,7 @@ void addQueryOptions(CLI::App* cmd, Options& o) {
 }
 
 int importCommand(const Options& o, std::ostream& out, std::ostream& err) {
-    const messages::Settings s = settings();
+    const messages::Settings s = workAreaSettings();
     const std::string dbPath = databasePath(s);
     std::unique_ptr<Database> db;
     const OpenDatabase open = [&]() -> Database& {
@@ -230,7 +180,7 @@ std::vector<std::string> matches(const Options& o, const messages::Settings& s, 
 
 int searchCommand(const Options& o, std::ostream& out, int width) {
     const Condition c = condition(o.query);
-    const messages::Settings s = settings();
+    const messages::Settings s = workAreaSettings();
     if (o.count) {
         Database db(databasePath(s), false);
         std::int64_t n = db.count(c);
@@ -242,6 +192,14 @@ int searchCommand(const Options& o, std::ostream& out, int width) {
     if (records.empty()) return kNothing;
     if (o.output == "records") {
         for (const auto& r : records) out << r << "\r\n";
+    } else if (o.output == "threads") {
+        std::vector<std::string> ordered;
+        std::vector<int> depths;
+        for (auto& line : threads(records)) {
+            ordered.push_back(std::move(line.record));
+            depths.push_back(line.depth);
+        }
+        printTable(out, ordered, width, &depths);
     } else {
         printTable(out, records, width);
     }
@@ -250,37 +208,14 @@ int searchCommand(const Options& o, std::ostream& out, int width) {
 
 int inquiryCommand(const Options& o, std::ostream& out) {
     const Condition c = condition(o.query);
-    const messages::Settings s = settings();
-    std::string inqName = s.INQFILE;
-    while (!inqName.empty() && inqName.back() == ' ') inqName.pop_back();
-    if (inqName.empty()) throw Failure("cannot name the inquiry file", "INQFILE in postrak.set is empty");
-    const std::string path = s.DBDATAPATH + "\\" + inqName;
-    const std::string where = hostName(path);
+    const messages::Settings s = workAreaSettings();
+    const std::string where = inquiryFileName(s);
     const auto records = matches(o, s, c);
     if (records.empty()) {
         out << "No record matches; " << where << " was left as it was.\n";
         return kNothing;
     }
-    // One entry per message: postrak finds a file's message by its number alone.
-    std::vector<std::string> entries;
-    std::set<std::string> seen;
-    for (const auto& r : records) {
-        std::string entry = messages::inquiryLine(r, entryBytes(r, kNumber));
-        if (seen.insert(entry).second) entries.push_back(std::move(entry));
-    }
-    try {
-        screenlib::FileTable files;
-        files.open(kInquiryFile, path, o.append ? screenlib::FileMode::Append : screenlib::FileMode::OutputAtomic);
-        // A last line without its line end would run on into the first entry added.
-        if (o.append && !endsWithLineEnd(path)) files.write(kInquiryFile, "");
-        for (const auto& e : entries) files.write(kInquiryFile, e);
-        files.close(kInquiryFile);
-    } catch (const screenlib::HostError& e) {
-        throw Failure("cannot write the inquiry file " + where, screenlib::errorMessage(e.number));
-    }
-    out << entries.size() << (entries.size() == 1 ? " entry" : " entries") << (o.append ? " added to " : " written to ")
-        << where << ".\npostrak finds those messages with input from the inquiry file: in its main menu press I, then F,"
-        << " then G.\n";
+    out << inquiryReport(writeInquiryFile(s, records, o.append), o.append);
     return kDone;
 }
 
@@ -301,8 +236,11 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         ->excludes(fileOpt);
     auto* search = app.add_subcommand("search", "show the records that match the query");
     addQueryOptions(search, o);
-    search->add_option("--output", o.output, "table (the default) or records: the 164-character records")
-        ->check(CLI::IsMember({"table", "records"}));
+    search
+        ->add_option("--output", o.output,
+                     "table (the default), records: the 164-character records, or threads: the table as\n"
+                     "threads, each reply below the message it answers (see postview(1) for the rule)")
+        ->check(CLI::IsMember({"table", "records", "threads"}));
     search->add_flag("--count", o.count, "print only how many records match");
     auto* inquiry = app.add_subcommand("inquiry", "write the matches as the inquiry file DBDATAPATH\\INQFILE for postrak");
     addQueryOptions(inquiry, o);

@@ -94,17 +94,29 @@ std::string textKey(std::size_t entry) {
            ") AS TEXT) COLLATE NOCASE";
 }
 
-std::string orderBy(SortKey key) {
-    const std::string rest = "h.day, " + textKey(kFile) + ", h.num, h.id";
+// The terms of the order, each with " DESC" when `reverse`.
+std::string orderBy(SortKey key, bool reverse = false) {
+    std::vector<std::string> terms = {"h.day", textKey(kFile), "h.num", "h.id"};
     switch (key) {
-    case SortKey::Date: return rest;
-    case SortKey::File: return textKey(kFile) + ", " + rest;
-    case SortKey::Number: return "h.num, " + rest;
-    case SortKey::From: return textKey(kFrom) + ", " + rest;
-    case SortKey::Subject: return textKey(kSubject) + ", " + rest;
-    case SortKey::Area: return textKey(kArea) + ", " + rest;
+    case SortKey::Date: break;
+    case SortKey::File: terms.insert(terms.begin(), textKey(kFile)); break;
+    case SortKey::Number: terms.insert(terms.begin(), "h.num"); break;
+    case SortKey::From: terms.insert(terms.begin(), textKey(kFrom)); break;
+    case SortKey::Subject: terms.insert(terms.begin(), textKey(kSubject)); break;
+    case SortKey::Area: terms.insert(terms.begin(), textKey(kArea)); break;
     }
-    return rest;
+    std::string out;
+    for (const auto& t : terms) out += (out.empty() ? "" : ", ") + t + (reverse ? " DESC" : "");
+    return out;
+}
+
+std::vector<std::string> records(SQLite::Statement& st) {
+    std::vector<std::string> out;
+    while (st.executeStep()) {
+        const SQLite::Column col = st.getColumn(0);
+        out.emplace_back(static_cast<const char*>(col.getBlob()), static_cast<std::size_t>(col.getBytes()));
+    }
+    return out;
 }
 
 void bindAll(SQLite::Statement& st, const Condition& c, int first = 1) {
@@ -260,12 +272,66 @@ std::vector<std::string> Database::find(const Condition& c, SortKey sort, std::o
     if (limit) sql += " LIMIT " + std::to_string(*limit);
     SQLite::Statement st(db_, sql);
     bindAll(st, c);
-    std::vector<std::string> out;
+    return records(st);
+}
+
+void Database::each(const Condition& c, SortKey sort, const std::function<void(std::string_view record)>& take) {
+    SQLite::Statement st(db_, "SELECT h.record FROM header h WHERE " + c.sql + " ORDER BY " + orderBy(sort));
+    bindAll(st, c);
     while (st.executeStep()) {
         const SQLite::Column col = st.getColumn(0);
-        out.emplace_back(static_cast<const char*>(col.getBlob()), static_cast<std::size_t>(col.getBytes()));
+        take(std::string_view(static_cast<const char*>(col.getBlob()), static_cast<std::size_t>(col.getBytes())));
     }
+}
+
+std::vector<std::string> Database::page(const Condition& c, SortKey sort, std::int64_t offset, std::int64_t count,
+                                        std::int64_t total) {
+    offset = std::clamp<std::int64_t>(offset, 0, std::max<std::int64_t>(total, 0));
+    count = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(total - offset, 0));
+    if (count == 0) return {};
+    const bool fromEnd = offset > total - offset - count;
+    const std::int64_t skip = fromEnd ? total - offset - count : offset;
+    SQLite::Statement st(db_, "SELECT h.record FROM header h WHERE " + c.sql + " ORDER BY " + orderBy(sort, fromEnd) +
+                                  " LIMIT ? OFFSET ?");
+    bindAll(st, c);
+    const int n = static_cast<int>(c.values.size());
+    st.bind(n + 1, static_cast<std::int64_t>(count));
+    st.bind(n + 2, static_cast<std::int64_t>(skip));
+    auto out = records(st);
+    if (fromEnd) std::reverse(out.begin(), out.end());
     return out;
+}
+
+std::vector<std::string> Database::sameBoard(std::string_view bbs, std::string_view area, std::size_t entry,
+                                             const std::string& phrase, std::int64_t number) {
+    const Entry& b = kEntries[1];
+    const Entry& a = kEntries[kArea];
+    std::string sql = "SELECT h.record FROM header h WHERE substr(h.record, " + std::to_string(b.column) + ", " +
+                      std::to_string(b.width) + ") = ? AND substr(h.record, " + std::to_string(a.column) + ", " +
+                      std::to_string(a.width) + ") = ? AND ";
+    const bool byNumber = phrase.empty();
+    if (byNumber) {
+        sql += "h.num = ?";
+    } else {
+        // The index's column of the entry: the columns follow the entries, the number left out.
+        const auto at = std::find(kIndexed.begin(), kIndexed.end(), entry);
+        static const char* const kColumns[] = {"file", "bbs", "date", "sender", "recipient", "subject", "flags", "area"};
+        if (at == kIndexed.end()) return {};
+        sql += "h.id IN (SELECT rowid FROM header_text WHERE header_text MATCH ?)";
+        std::string quoted = "\"";
+        for (char ch : phrase) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        quoted += "\"";
+        SQLite::Statement st(db_, sql);
+        st.bindNoCopy(1, bbs.data(), static_cast<int>(bbs.size()));
+        st.bindNoCopy(2, area.data(), static_cast<int>(area.size()));
+        st.bind(3, std::string(kColumns[at - kIndexed.begin()]) + " : " + quoted);
+        return records(st);
+    }
+    SQLite::Statement st(db_, sql);
+    st.bindNoCopy(1, bbs.data(), static_cast<int>(bbs.size()));
+    st.bindNoCopy(2, area.data(), static_cast<int>(area.size()));
+    st.bind(3, static_cast<std::int64_t>(number));
+    return records(st);
 }
 
 std::int64_t Database::count(const Condition& c) {

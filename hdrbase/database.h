@@ -5,6 +5,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -31,6 +32,15 @@ private:
 inline constexpr int kBusyTimeoutMs = 5 * 60 * 1000;
 
 enum class SortKey { Date, File, Number, From, Subject, Area };
+// The sorts by name, in the order that a list offers them.
+struct SortName {
+    const char* name;
+    SortKey key;
+};
+inline constexpr SortName kSortKeys[] = {
+    {"date", SortKey::Date}, {"file", SortKey::File},       {"number", SortKey::Number},
+    {"from", SortKey::From}, {"subject", SortKey::Subject}, {"area", SortKey::Area},
+};
 
 class Database {
 public:
@@ -60,6 +70,20 @@ public:
     // The records that match, sorted by the key and then by date, file and number.
     std::vector<std::string> find(const Condition& c, SortKey sort, std::optional<std::int64_t> limit);
     std::int64_t count(const Condition& c);
+    // Hands each match to `take` in the order of find, holding one at a time.
+    void each(const Condition& c, SortKey sort, const std::function<void(std::string_view record)>& take);
+    // The records from position `offset` (counted from 0) of the matches in
+    // the order of find, at most `count` of them; `total` is how many match.
+    // A page past the middle is read from the end in the reverse order, so
+    // that no page reads past more than half of the matches.
+    std::vector<std::string> page(const Condition& c, SortKey sort, std::int64_t offset, std::int64_t count,
+                                  std::int64_t total);
+    // The records of one board and area (their entries' bytes as stored) whose
+    // entry `entry` holds the text `phrase` (a phrase of the full-text index,
+    // so a superset of the records whose entry is that text), or whose number
+    // is `number` when `phrase` is empty.
+    std::vector<std::string> sameBoard(std::string_view bbs, std::string_view area, std::size_t entry,
+                                       const std::string& phrase, std::int64_t number = 0);
     std::int64_t size();
 
 private:

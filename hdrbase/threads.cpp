@@ -1,0 +1,168 @@
+// The thread rule and the trees it draws.
+#include "hdrbase/threads.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "hdrbase/database.h"
+#include "hdrbase/record.h"
+
+namespace hdrbase {
+
+namespace {
+
+constexpr std::size_t kBbs = 1, kTail = 7;
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A leading reply mark: "Re:", "Re^2:", "Re[2]:", "RE:" (any case), and its blanks.
+std::size_t replyMark(std::string_view s) {
+    if (s.size() < 3 || lower(s[0]) != 'r' || lower(s[1]) != 'e') return 0;
+    std::size_t i = 2;
+    if (i < s.size() && s[i] == '^') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    } else if (i < s.size() && s[i] == '[') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        if (i >= s.size() || s[i] != ']') return 0;
+        ++i;
+    }
+    if (i >= s.size() || s[i] != ':') return 0;
+    ++i;
+    while (i < s.size() && s[i] == ' ') ++i;
+    return i;
+}
+
+// A board and area: the raw bytes of the two entries.
+std::string boardKey(std::string_view record) {
+    return std::string(entryBytes(record, kBbs)) + '\0' + std::string(entryBytes(record, kArea));
+}
+
+// The order of "earlier": date, number, file (a record without a date first).
+auto orderKey(std::string_view record) {
+    return std::make_tuple(dayOf(record).value_or(0), numberOf(record).value_or(0), std::string(entryBytes(record, kFile)),
+                           std::string(record));
+}
+
+}  // namespace
+
+std::string threadSubject(std::string_view subjectEntry) {
+    std::string_view s = trimmed(subjectEntry);
+    while (const std::size_t n = replyMark(s)) s.remove_prefix(n);
+    std::string out(trimmed(s));
+    bool word = false;
+    for (char& c : out) {
+        c = lower(c);
+        word = word || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80;
+    }
+    // Without a letter or a digit ("---", "?") a subject says nothing about a thread.
+    return word ? out : std::string();
+}
+
+std::optional<std::int64_t> replyNumber(std::string_view record) {
+    const std::string_view tail = entryWord(record, kTail);
+    if (tail.empty() || tail.size() > 9) return std::nullopt;
+    std::int64_t n = 0;
+    for (char c : tail) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    if (n == 0) return std::nullopt;
+    return n;
+}
+
+std::vector<ThreadLine> threads(std::vector<std::string> records) {
+    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return orderKey(a) < orderKey(b); });
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    const std::size_t n = records.size();
+    // Walking in order, the latest message so far by board and number, and by board and subject.
+    std::map<std::pair<std::string, std::int64_t>, std::size_t> byNumber;
+    std::map<std::pair<std::string, std::string>, std::size_t> bySubject;
+    std::vector<std::vector<std::size_t>> replies(n);
+    std::vector<std::size_t> roots;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string& r = records[i];
+        const std::string board = boardKey(r);
+        const std::string subject = threadSubject(entryBytes(r, kSubject));
+        std::optional<std::size_t> parent;
+        if (const auto to = replyNumber(r)) {
+            if (const auto it = byNumber.find({board, *to}); it != byNumber.end()) parent = it->second;
+        }
+        if (!parent && !subject.empty()) {
+            if (const auto it = bySubject.find({board, subject}); it != bySubject.end()) parent = it->second;
+        }
+        if (parent)
+            replies[*parent].push_back(i);
+        else
+            roots.push_back(i);
+        if (const auto num = numberOf(r)) byNumber[{board, *num}] = i;
+        if (!subject.empty()) bySubject[{board, subject}] = i;
+    }
+    std::vector<ThreadLine> out;
+    out.reserve(n);
+    // Depth first without recursion: a chain of replies may be long.
+    std::vector<std::pair<std::size_t, int>> stack;
+    for (std::size_t root : roots) {
+        stack.push_back({root, 0});
+        while (!stack.empty()) {
+            const auto [i, depth] = stack.back();
+            stack.pop_back();
+            out.push_back({records[i], depth});
+            for (auto it = replies[i].rbegin(); it != replies[i].rend(); ++it) stack.push_back({*it, depth + 1});
+        }
+    }
+    return out;
+}
+
+std::vector<ThreadLine> threadOf(Database& db, const std::string& record) {
+    const std::string bbs(entryBytes(record, kBbs)), area(entryBytes(record, kArea));
+    // Every record the links can reach: for each subject found, the records
+    // of that subject; for each record, the records its reply entry names and
+    // the records whose reply entry names it. Until nothing new comes.
+    std::set<std::string> found{record};
+    std::vector<std::string> toVisit{record};
+    std::set<std::string> subjects;
+    std::set<std::int64_t> numbers, answered;
+    const auto take = [&](std::vector<std::string> rs) {
+        for (auto& r : rs)
+            if (found.insert(r).second) toVisit.push_back(std::move(r));
+    };
+    while (!toVisit.empty()) {
+        const std::string r = std::move(toVisit.back());
+        toVisit.pop_back();
+        const std::string subject = threadSubject(entryBytes(r, kSubject));
+        if (!subject.empty() && subjects.insert(subject).second) {
+            std::vector<std::string> same;
+            for (auto& c : db.sameBoard(bbs, area, kSubject, pcText(subject)))
+                if (threadSubject(entryBytes(c, kSubject)) == subject) same.push_back(std::move(c));
+            take(std::move(same));
+        }
+        if (const auto to = replyNumber(r); to && numbers.insert(*to).second) take(db.sameBoard(bbs, area, 0, "", *to));
+        if (const auto num = numberOf(r); num && answered.insert(*num).second) {
+            std::vector<std::string> answers;
+            for (auto& c : db.sameBoard(bbs, area, kTail, std::to_string(*num)))
+                if (replyNumber(c) == num) answers.push_back(std::move(c));
+            take(std::move(answers));
+        }
+    }
+    const auto all = threads(std::vector<std::string>(found.begin(), found.end()));
+    // The tree that holds `record`: from its start at depth 0 to the next start.
+    const auto at = std::find_if(all.begin(), all.end(), [&](const ThreadLine& l) { return l.record == record; });
+    if (at == all.end()) return {};
+    auto first = at;
+    while (first->depth > 0) --first;
+    auto last = first + 1;
+    while (last != all.end() && last->depth > 0) ++last;
+    return {first, last};
+}
+
+}  // namespace hdrbase

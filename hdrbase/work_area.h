@@ -1,0 +1,42 @@
+// The files of a work area as hdrbase and postview find them: the settings
+// file of the current directory, the database it names, and the inquiry file
+// written from a list of matches.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "messages/settings.h"
+
+namespace hdrbase {
+
+// "postrak.set" of the current directory; a Failure that says why it cannot be
+// read (naming `program` as the one that runs from its directory).
+messages::Settings workAreaSettings(const std::string& program = "hdrbase");
+
+// The host path of the database, DBDATAPATH\HEADERNAME.db, in a directory that exists.
+std::string databasePath(const messages::Settings& s);
+
+// What writeInquiryFile wrote: how many entries, and the host name of the file.
+struct InquiryWritten {
+    std::size_t entries = 0;
+    std::string where;
+};
+
+// The host name of the inquiry file DBDATAPATH\INQFILE; a Failure when INQFILE is empty.
+std::string inquiryFileName(const messages::Settings& s);
+
+// Writes one inquiry line for each message of `records` (a message named twice
+// is written once), in their order, as DBDATAPATH\INQFILE: replaced whole
+// (written beside it and renamed over it) or, with `append`, added to its end
+// behind a line end. A Failure names the file and why.
+InquiryWritten writeInquiryFile(const messages::Settings& s, const std::vector<std::string>& records, bool append);
+
+// The line that postrak's output routes write ahead of the record's message
+// when it finds the message from the inquiry line written for it.
+std::string extractedPathOf(const std::string& record);
+
+// The two lines that tell what writeInquiryFile did and how postrak reads it.
+std::string inquiryReport(const InquiryWritten& w, bool append);
+
+}  // namespace hdrbase

@@ -1,0 +1,72 @@
+// What the list does with the chosen messages: the inquiry file for postrak,
+// the printer and the output file, with the bytes of postrak's own routes.
+#include "hdrbase/work_area.h"
+#include "postview/postview.h"
+#include "screenlib/host/file_table.h"
+
+namespace postview {
+
+namespace {
+
+std::string messagesWord(std::size_t n) { return std::to_string(n) + (n == 1 ? " message" : " messages"); }
+
+}  // namespace
+
+void Postview::writeInquiry() {
+    const auto records = chosen();
+    const hdrbase::InquiryWritten w = hdrbase::writeInquiryFile(s, records, false);
+    note(std::to_string(w.entries) + (w.entries == 1 ? " entry" : " entries") + " written to " + w.where +
+             ": postrak finds them with input from the inquiry file.",
+         false);
+}
+
+// Each message as postrak's printer route sends it: the unpacked file's path,
+// the message's lines, one print job a message.
+void Postview::printChosen() {
+    std::size_t done = 0;
+    for (const auto& r : chosen()) {
+        std::vector<std::string> lines;
+        try {
+            lines = text_->lines(r);
+        } catch (const hdrbase::Failure& f) {
+            note(messagesWord(done) + " printed; " + f.what_failed() + ": " + f.what(), true);
+            return;
+        }
+        m.lprint(hdrbase::extractedPathOf(r));
+        for (const auto& l : lines) m.lprint(l);
+        m.printerEndJob();
+        ++done;
+    }
+    note(messagesWord(done) + " printed.", false);
+}
+
+// Each message as postrak's disk route appends it to the output file: the
+// unpacked file's path, then the message's lines.
+void Postview::appendChosen() {
+    m.color(s.FGCOLOR, s.BGCOLOR);
+    clearRow(kListNoteRow);
+    m.locate(kListNoteRow, 1);
+    m.color(s.HICOLOR);
+    const auto path = m.inputText("Append to the output file", messages::defaultOutputPath(s));
+    if (!path || path->empty()) return;
+    const auto records = chosen();
+    m.open(kOutputFileNumber, *path, screenlib::FileMode::Append);
+    std::size_t done = 0;
+    for (const auto& r : records) {
+        std::vector<std::string> lines;
+        try {
+            lines = text_->lines(r);
+        } catch (const hdrbase::Failure& f) {
+            m.close(kOutputFileNumber);
+            note(messagesWord(done) + " appended to " + *path + "; " + f.what_failed() + ": " + f.what(), true);
+            return;
+        }
+        m.writeLine(kOutputFileNumber, hdrbase::extractedPathOf(r));
+        for (const auto& l : lines) m.writeLine(kOutputFileNumber, l);
+        ++done;
+    }
+    m.close(kOutputFileNumber);
+    note(messagesWord(done) + " appended to " + *path + ".", false);
+}
+
+}  // namespace postview
