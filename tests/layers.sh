@@ -20,6 +20,7 @@ declare -A allowed=(
     [dostools]="dostools/common archive screenlib/host"
     [dostools/batchsh]="dostools/batchsh dostools/common screenlib/host"
     [dostools/common]="dostools/common archive screenlib/host"
+    [doc]="screenlib/host"
 )
 # The programs' main alone starts the real terminal.
 mains="finder/main.cpp converter/main.cpp"

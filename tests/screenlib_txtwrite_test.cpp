@@ -1,5 +1,6 @@
 // TXTWRITE: screen pages, form feeds, long lines, the printer, the device letter.
 #include "screenlib/routines/txtwrite.h"
+#include "screenlib/host/cp437.h"
 #include "support/scoped_env.h"
 #include "support/scripted_machine.h"
 
@@ -146,4 +147,48 @@ TEST_F(TxtwriteTest, MissingFileRaises53BeforeTheScreenIsCleared) {
     EXPECT_THROW(list("nothere.doc", "s"), Raised);
     EXPECT_EQ(errors, std::vector<int>{53});
     EXPECT_EQ(rowTrim(shown(), 1), "still here");
+}
+
+// The manual's UTF-8 copy, made by the build (doc/manual_utf8.cpp), holds line
+// for line and glyph for glyph what the lister shows of doc/postrak.doc, each
+// cell read through the code-page table with which the terminal draws it; its
+// form-feed lines are the page breaks that the lister skips.
+TEST_F(TxtwriteTest, TheManualsUtf8CopyIsWhatTheListerShows) {
+    const std::string copy = readFile(testsupport::toolsDir() / "postrak.txt");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < copy.size();) {
+        const std::size_t end = copy.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << "every line of the copy is ended";
+        std::string line = copy.substr(at, end - at);
+        at = end + 1;
+        ASSERT_EQ(line.find('\r'), std::string::npos) << "the copy's lines end in a line feed alone";
+        if (line != "\f") lines.push_back(std::move(line));
+    }
+    ASSERT_GT(lines.size(), 23u * 10) << "the whole manual, many pages";
+
+    const std::size_t fullPages = lines.size() / 23;
+    for (std::size_t i = 0; i <= fullPages; ++i) keys.type("x");
+    const std::size_t first = keys.waits();
+    list((testsupport::sourceDir() / "doc" / "postrak.doc").string(), "s");
+    ASSERT_EQ(keys.waits() - first, fullPages + 1);
+
+    auto shownRow = [&](std::size_t page, int r) {
+        std::string text;
+        for (int c = 1; c <= 80; ++c) text += screenlib::cp437ToUtf8(static_cast<unsigned char>(testsupport::cell(frame(first + page), r, c).ch));
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+    };
+    auto trimmed = [](std::string s) {
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    };
+    std::size_t next = 0;
+    for (std::size_t page = 0; page <= fullPages; ++page) {
+        // A full page has scrolled up to rows 1-23; the last one stands at rows 2-24.
+        const int top = page < fullPages ? 1 : 2, bottom = page < fullPages ? 23 : 24;
+        for (int r = top; r <= bottom; ++r, ++next) {
+            const std::string want = next < lines.size() ? trimmed(lines[next]) : "";
+            ASSERT_EQ(shownRow(page, r), want) << "page " << page + 1 << ", row " << r << ", line " << next + 1;
+        }
+    }
 }
