@@ -19,6 +19,7 @@
 #include "hdrbase/record.h"
 #include "messages/inquiry_entry.h"
 #include "messages/settings.h"
+#include "screenlib/host/blanks.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
@@ -66,11 +67,6 @@ messages::Settings settings() {
     }
 }
 
-bool isDirectory(const std::string& host) {
-    struct stat st;
-    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The host path of the database, DBDATAPATH\HEADERNAME.db, in a directory that exists.
 std::string databasePath(const messages::Settings& s) {
     std::string dir;
@@ -79,9 +75,8 @@ std::string databasePath(const messages::Settings& s) {
     } catch (const screenlib::HostError& e) {
         throw Failure("cannot use DBDATAPATH " + s.DBDATAPATH, screenlib::errorMessage(e.number));
     }
-    if (!isDirectory(dir.empty() ? "." : dir)) throw Failure("cannot use DBDATAPATH " + dir, "no such directory");
-    std::string name = s.HEADERNAME;
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (!screenlib::dospath::isDirectory(dir.empty() ? "." : dir)) throw Failure("cannot use DBDATAPATH " + dir, "no such directory");
+    const std::string name(screenlib::withoutTrailingBlanks(s.HEADERNAME));
     if (name.empty()) throw Failure("cannot name the database", "HEADERNAME in postrak.set is empty");
     return screenlib::dospath::resolve(s.DBDATAPATH + "\\" + name + ".db");
 }
@@ -170,8 +165,7 @@ void printTable(std::ostream& out, const std::vector<std::string>& records, int 
             line += c == 1 ? pad + text : text + (c + 1 < kColumns ? pad : "");
             if (c + 1 < kColumns) line += std::string(kGap, ' ');
         }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out << line << "\n";
+        out << screenlib::withoutTrailingBlanks(line) << "\n";
     }
 }
 
@@ -251,8 +245,7 @@ int searchCommand(const Options& o, std::ostream& out, int width) {
 int inquiryCommand(const Options& o, std::ostream& out) {
     const Condition c = condition(o.query);
     const messages::Settings s = settings();
-    std::string inqName = s.INQFILE;
-    while (!inqName.empty() && inqName.back() == ' ') inqName.pop_back();
+    const std::string inqName(screenlib::withoutTrailingBlanks(s.INQFILE));
     if (inqName.empty()) throw Failure("cannot name the inquiry file", "INQFILE in postrak.set is empty");
     const std::string path = s.DBDATAPATH + "\\" + inqName;
     const std::string where = hostName(path);
