@@ -28,7 +28,8 @@ const char* const kUsage[] = {
     "usage: pkzip [options] zipfile filespec...",
     "Adds the files that the file specs name (wildcards * and ?, any case) to the",
     "ZIP archive, deflated, under their names without directories. The archive is",
-    "written under a temporary name and replaces the old one only when complete.",
+    "written under a temporary name and replaces the old one only when complete;",
+    "one pkzip at a time updates an archive, a second one waits for the first.",
     "options (anywhere on the line):",
     "  -a        add the files, replacing members of the same name (the default)",
     "  -u        update: add only files that are new or newer than their member",
@@ -262,7 +263,11 @@ int run(int argc, char** argv) {
     zip_t* za = openArchive(
         o.zipfile, ZIP_CREATE,
         [&](const std::string& host, zip_error_t* e) {
-            return archiveSource(host, chooseBuildDir(o, directoryOf(host)), e);
+            const std::string buildDir = chooseBuildDir(o, directoryOf(host));
+            const auto tellWait = [&] {
+                complain("waiting for another pkzip to finish its update of " + quoted(o.zipfile));
+            };
+            return archiveSource(host, buildDir, tellWait, e);
         },
         archive);
     if (!za) return exitcode::BadArchive;

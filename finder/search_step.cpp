@@ -5,6 +5,7 @@
 #include "messages/inquiry_entry.h"
 #include "messages/message_scan.h"
 #include "screenlib/file_lines.h"
+#include "screenlib/host/blanks.h"
 #include "screenlib/host/cp437.h"
 
 namespace finder {
@@ -30,7 +31,7 @@ public:
 // a control character: a line feed does not end an inquiry-file line, but in
 // the unzip line it would end the command and start another.
 bool plainName(std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    name = screenlib::withoutTrailingBlanks(name);
     if (name.empty() || name == "." || name == "..") return false;
     if (screenlib::holdsControlCharacter(name)) return false;
     return name.find_first_of("\\/:*?") == std::string_view::npos;

@@ -18,6 +18,7 @@
 #include "hdrbase/work_area.h"
 #include "messages/inquiry_entry.h"
 #include "messages/settings.h"
+#include "screenlib/host/blanks.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
@@ -133,8 +134,7 @@ void printTable(std::ostream& out, const std::vector<std::string>& records, int 
             line += c == 1 ? pad + text : text + (c + 1 < kColumns ? pad : "");
             if (c + 1 < kColumns) line += std::string(kGap, ' ');
         }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out << line << "\n";
+        out << screenlib::withoutTrailingBlanks(line) << "\n";
     }
 }
 

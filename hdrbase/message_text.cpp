@@ -45,8 +45,7 @@ private:
 }  // namespace
 
 std::vector<std::string> ArchiveMessageText::lines(std::string_view record) {
-    std::string name(entryBytes(record, kFile));
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    const std::string name(entryWord(record, kFile));
     const std::string dosPath = s_.ZIPPATH + s_.ZIPNAME;
     std::string host;
     try {

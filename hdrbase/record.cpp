@@ -2,6 +2,7 @@
 #include "hdrbase/record.h"
 
 #include "messages/header_record.h"
+#include "screenlib/host/blanks.h"
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/utf8.h"
 
@@ -11,11 +12,7 @@ namespace {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
+std::string_view trimmed(std::string_view s) { return screenlib::withoutBlanksAround(s); }
 
 }  // namespace
 

@@ -8,18 +8,13 @@
 
 #include "hdrbase/database.h"
 #include "hdrbase/record.h"
+#include "screenlib/host/blanks.h"
 
 namespace hdrbase {
 
 namespace {
 
 constexpr std::size_t kBbs = 1, kTail = 7;
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -56,9 +51,9 @@ auto orderKey(std::string_view record) {
 }  // namespace
 
 std::string threadSubject(std::string_view subjectEntry) {
-    std::string_view s = trimmed(subjectEntry);
+    std::string_view s = screenlib::withoutBlanksAround(subjectEntry);
     while (const std::size_t n = replyMark(s)) s.remove_prefix(n);
-    std::string out(trimmed(s));
+    std::string out(screenlib::withoutBlanksAround(s));
     bool word = false;
     for (char& c : out) {
         c = lower(c);

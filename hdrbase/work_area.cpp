@@ -1,8 +1,6 @@
 // The settings of the current directory, the database they name and the inquiry file.
 #include "hdrbase/work_area.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -11,6 +9,7 @@
 #include "hdrbase/import.h"
 #include "hdrbase/record.h"
 #include "messages/inquiry_entry.h"
+#include "screenlib/host/blanks.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
@@ -20,16 +19,6 @@ namespace hdrbase {
 namespace {
 
 constexpr int kInquiryFile = 1;
-
-bool isDirectory(const std::string& host) {
-    struct stat st;
-    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string withoutTrailingBlanks(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 // True when the file is empty or missing, or its last line is ended (a
 // carriage return ends a line; a line feed alone does not).
@@ -45,7 +34,7 @@ bool endsWithLineEnd(const std::string& dosPath) {
 }
 
 std::string inquiryDosPath(const messages::Settings& s) {
-    const std::string name = withoutTrailingBlanks(s.INQFILE);
+    const std::string name = std::string(screenlib::withoutTrailingBlanks(s.INQFILE));
     if (name.empty()) throw Failure("cannot name the inquiry file", "INQFILE in postrak.set is empty");
     return s.DBDATAPATH + "\\" + name;
 }
@@ -76,8 +65,8 @@ std::string databasePath(const messages::Settings& s) {
     } catch (const screenlib::HostError& e) {
         throw Failure("cannot use DBDATAPATH " + s.DBDATAPATH, screenlib::errorMessage(e.number));
     }
-    if (!isDirectory(dir.empty() ? "." : dir)) throw Failure("cannot use DBDATAPATH " + dir, "no such directory");
-    const std::string name = withoutTrailingBlanks(s.HEADERNAME);
+    if (!screenlib::dospath::isDirectory(dir.empty() ? "." : dir)) throw Failure("cannot use DBDATAPATH " + dir, "no such directory");
+    const std::string name = std::string(screenlib::withoutTrailingBlanks(s.HEADERNAME));
     if (name.empty()) throw Failure("cannot name the database", "HEADERNAME in postrak.set is empty");
     return screenlib::dospath::resolve(s.DBDATAPATH + "\\" + name + ".db");
 }

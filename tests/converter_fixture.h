@@ -10,6 +10,7 @@
 #include "messages/header_record.h"
 #include "screenlib/host/dospath.h"
 #include "support/finder_area.h"
+#include "support/saved_messages.h"
 #include "support/scoped_env.h"
 
 namespace convtest {
@@ -22,11 +23,7 @@ inline std::string recordWith(const std::map<int, std::string>& at) {
 }
 
 // Lines joined with carriage return and line feed, the last one ended too.
-inline std::string dosLines(std::initializer_list<std::string> lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-}
+inline std::string dosLines(std::initializer_list<std::string> lines) { return testsupport::dosText(lines); }
 
 // The converter on the work area, its paths relative to it so that the screens show them whole.
 class HarvstTest : public testsupport::FinderArea {

@@ -1,6 +1,13 @@
 // pkzip run as a program: updating, the compression batch's line, building elsewhere, failures.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <random>
 #include <sstream>
@@ -306,6 +313,205 @@ TEST_F(Pack, UsageWithoutArgumentsOrWithoutFiles) {
         EXPECT_EQ(r.out.rfind("usage: pkzip [options] zipfile filespec...", 0), 0u) << r.out;
     }
     EXPECT_FALSE(fsys::exists(archive));
+}
+
+
+// ---- updates at once ----
+
+// A pkzip running beside the test, with its standard input and output through
+// pipes. Started held at a barrier, so that several start at the same moment.
+class Started {
+public:
+    explicit Started(std::vector<std::string> args) {
+        const std::string pkzip = (testsupport::toolsDir() / "pkzip").string();
+        args.insert(args.begin(), pkzip);
+        int in[2], out[2], gate[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(gate, O_CLOEXEC) != 0) std::abort();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::dup2(out[1], 2);
+            char c;
+            ::close(gate[1]);
+            while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {}
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        ::close(gate[0]);
+        input_ = in[1];
+        output_ = out[0];
+        gate_ = gate[1];
+        ::fcntl(output_, F_SETFL, O_NONBLOCK);
+    }
+    ~Started() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        for (int fd : {input_, output_, gate_})
+            if (fd >= 0) ::close(fd);
+    }
+
+    void go() { closeFd(gate_); }
+    void type(const std::string& text) {
+        ASSERT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    // What it wrote on both streams so far.
+    const std::string& said() {
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(output_, buf, sizeof buf)) > 0) said_.append(buf, static_cast<std::size_t>(n));
+        return said_;
+    }
+    bool running() {
+        if (pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
+        return pid_ > 0;
+    }
+    // Waits until it says `text` (at most 30 s); false if it never does.
+    bool waitToSay(const std::string& text) {
+        for (int i = 0; i < 3000 && said().find(text) == std::string::npos; ++i) ::usleep(10000);
+        return said_.find(text) != std::string::npos;
+    }
+    // Closes its input, waits for its end; its exit status (-1 for a signal).
+    int finish() {
+        closeFd(input_);
+        go();
+        if (pid_ > 0) ::waitpid(pid_, &status_, 0);
+        pid_ = -1;
+        int flags = ::fcntl(output_, F_GETFL);
+        ::fcntl(output_, F_SETFL, flags & ~O_NONBLOCK);
+        said();
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    }
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status_, 0);
+        pid_ = -1;
+    }
+
+private:
+    static void closeFd(int& fd) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    pid_t pid_ = -1;
+    int input_ = -1, output_ = -1, gate_ = -1;
+    int status_ = 0;
+    std::string said_;
+};
+
+// Two updates started at the same moment, twenty times: each waits for the
+// other's rename and builds on that archive, so both members are in it every
+// time. The first round makes the archive (the lock is then the directory's);
+// every other round one of the two builds in another directory.
+TEST_F(Pack, TwoUpdatesStartedTogetherBothLandEveryTime) {
+    std::set<std::string> expected;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string a = "A" + std::to_string(round) + ".LNH", b = "B" + std::to_string(round) + ".LNH";
+        writeFile(scratch / "work" / a, noise(1 << 20));
+        writeFile(scratch / "work" / b, noise(1 << 20));
+        std::vector<std::string> second = {"-u", "arch/SAVED.ZIP", "work\\" + b};
+        if (round % 2) second.push_back("-bbuild");
+        Started p({"-u", "arch/SAVED.ZIP", "work\\" + a}), q(second);
+        p.go();
+        q.go();
+        EXPECT_EQ(p.finish(), 0) << p.said();
+        EXPECT_EQ(q.finish(), 0) << q.said();
+        expected.insert({a, b});
+        ASSERT_EQ(members(archive), expected);
+    }
+    expectSound(archive);
+    EXPECT_EQ(namesIn(scratch / "arch"), std::set<std::string>{"SAVED.ZIP"});
+    EXPECT_TRUE(namesIn(scratch / "build").empty());
+}
+
+// An update that waits more than a second says so, once, and then adds its
+// member to what the first one wrote (here while the first asks for a comment).
+TEST_F(Pack, ASecondUpdateWaitsForTheFirstAndSaysSo) {
+    writeFile(scratch / "work" / "921015.LNH", "first\r\n");
+    writeFile(scratch / "work" / "921016.LNH", "second\r\n");
+    writeFile(scratch / "work" / "921017.LNH", "third\r\n");
+    ASSERT_EQ(runTool("pkzip", {"arch/SAVED.ZIP", "work\\921015.LNH"}).status, 0);
+    Started first({"-u", "-z", "arch/SAVED.ZIP", "work\\921016.LNH"});
+    first.go();
+    ASSERT_TRUE(first.waitToSay("Archive comment")) << first.said();
+    Started second({"-u", "arch/SAVED.ZIP", "work\\921017.LNH"});
+    second.go();
+    const std::string waiting = "pkzip: waiting for another pkzip to finish its update of 'arch/SAVED.ZIP'\n";
+    ASSERT_TRUE(second.waitToSay(waiting)) << second.said();
+    ::usleep(300000);
+    EXPECT_TRUE(second.running());
+    first.type("Both at once\n");
+    EXPECT_EQ(first.finish(), 0) << first.said();
+    EXPECT_EQ(second.finish(), 0) << second.said();
+    const std::string& said = second.said();
+    EXPECT_EQ(said.find(waiting), said.rfind(waiting)) << said;
+    EXPECT_EQ(first.said().find("waiting"), std::string::npos) << first.said();
+    EXPECT_EQ(members(archive), (std::set<std::string>{"921015.LNH", "921016.LNH", "921017.LNH"}));
+    EXPECT_NE(run({"unzip", "-z", archive.string()}).out.find("Both at once"), std::string::npos);
+    expectSound(archive);
+}
+
+// A SIGKILL leaves an update's temporary file. The next update of that archive
+// (holding its lock, so that no living update owns one) removes it, beside the
+// archive and in the build directory it is given; a killed update of another archive in
+// the same directory keeps its file until that archive's next update.
+TEST_F(Pack, TheNextUpdateRemovesWhatAKilledOneLeft) {
+    const fsys::path other = scratch / "arch" / "OTHER.ZIP";
+    writeFile(scratch / "work" / "921015.LNH", "messages\r\n");
+    writeFile(scratch / "work" / "BIG.LNH", noise(24 << 20));
+    ASSERT_EQ(runTool("pkzip", {"arch/SAVED.ZIP", "work\\921015.LNH"}).status, 0);
+    ASSERT_EQ(runTool("pkzip", {"arch/OTHER.ZIP", "work\\921015.LNH"}).status, 0);
+    const std::string saved = readFile(archive), otherBefore = readFile(other);
+
+    // Kills an addition of the big file while its temporary file is in `dir`;
+    // the name of the file left.
+    auto killWhileBuilding = [&](std::vector<std::string> args, const fsys::path& dir) -> std::string {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            Started p(args);
+            p.go();
+            for (int i = 0; i < 100000 && p.running(); ++i) {
+                std::set<std::string> names = namesIn(dir);
+                auto tmp = std::find_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; });
+                if (tmp == names.end()) {
+                    ::usleep(100);
+                    continue;
+                }
+                p.kill();
+                if (fsys::exists(dir / *tmp)) return *tmp;
+                break;
+            }
+            p.finish();  // done before it was seen: again
+        }
+        ADD_FAILURE() << "no update was killed while building in " << dir;
+        return "";
+    };
+    const std::string leftSaved = killWhileBuilding({"arch/SAVED.ZIP", "work\\BIG.LNH", "-bbuild"}, scratch / "build");
+    const std::string leftOther = killWhileBuilding({"arch/OTHER.ZIP", "work\\BIG.LNH"}, scratch / "arch");
+    EXPECT_EQ(leftSaved.rfind(".pkzip-", 0), 0u) << leftSaved;
+    EXPECT_EQ(leftOther.rfind(".pkzip-", 0), 0u) << leftOther;
+    EXPECT_EQ(readFile(archive), saved);
+    EXPECT_EQ(readFile(other), otherBefore);
+
+    writeFile(scratch / "work" / "921016.LNH", "more\r\n");
+    RunResult r = runTool("pkzip", {"-u", "arch/SAVED.ZIP", "work\\921016.LNH", "-bbuild"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(namesIn(scratch / "build").empty());
+    EXPECT_EQ(namesIn(scratch / "arch"), (std::set<std::string>{"SAVED.ZIP", "OTHER.ZIP", leftOther}));
+    EXPECT_EQ(members(archive), (std::set<std::string>{"921015.LNH", "921016.LNH"}));
+
+    // An update with nothing to do holds the lock all the same.
+    r = runTool("pkzip", {"-u", "arch/OTHER.ZIP", "work\\921015.LNH"});
+    EXPECT_NE(r.out.find("Nothing to update"), std::string::npos) << r.out;
+    EXPECT_EQ(namesIn(scratch / "arch"), (std::set<std::string>{"SAVED.ZIP", "OTHER.ZIP"}));
+    expectSound(other);
 }
 
 }  // namespace

@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <vector>
 
 #include "dostools/common/codecs.h"
 #include "dostools/common/temp_file.h"
 #include "dostools/common/tool_support.h"
+#include "screenlib/host/file_lock.h"
 #include "screenlib/host/io.h"
 
 namespace dostools {
@@ -123,6 +125,8 @@ struct ArchiveState {
     std::string buildDir;
     int archiveDirFd = -1;
     int buildDirFd = -1;
+    screenlib::host::FileLock lock;  // held from before the old archive is read to after the rename
+    std::string tag;                 // of this archive's temporary files
     int readFd = -1;  // the old archive; -1 when there is none
     struct stat readStat {};
     zip_uint64_t readPos = 0;
@@ -192,7 +196,7 @@ struct ArchiveState {
         int in = ::openat(buildDirFd, out.name().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (in < 0) return false;
         struct stat st;
-        bool ok = ::fstat(in, &st) == 0 && beside.create(archiveDirFd, archiveDir, 0600) &&
+        bool ok = ::fstat(in, &st) == 0 && beside.create(archiveDirFd, archiveDir, 0600, tag) &&
                   copyRange(in, beside.fd(), 0, static_cast<zip_uint64_t>(st.st_size));
         int saved = errno;
         ::close(in);
@@ -210,7 +214,7 @@ struct ArchiveState {
             errno = EINVAL;
             return false;
         }
-        if (!out.create(buildDirFd, buildDir, 0600)) return false;
+        if (!out.create(buildDirFd, buildDir, 0600, tag)) return false;
         bool ok = (::ioctl(out.fd(), FICLONE, readFd) == 0 && ::ftruncate(out.fd(), static_cast<off_t>(front)) == 0) ||
                   (::ftruncate(out.fd(), 0) == 0 && copyRange(readFd, out.fd(), 0, front));
         if (!ok) {
@@ -270,7 +274,7 @@ zip_int64_t archiveCallback(void* userdata, void* data, zip_uint64_t len, zip_so
     case ZIP_SOURCE_TELL:
         return static_cast<zip_int64_t>(s->readPos);
     case ZIP_SOURCE_BEGIN_WRITE:
-        if (!s->out.create(s->buildDirFd, s->buildDir, 0600)) return fail(s->error, ZIP_ER_TMPOPEN, errno);
+        if (!s->out.create(s->buildDirFd, s->buildDir, 0600, s->tag)) return fail(s->error, ZIP_ER_TMPOPEN, errno);
         s->writePos = s->writeEnd = 0;
         return 0;
     case ZIP_SOURCE_BEGIN_WRITE_CLONING:
@@ -303,6 +307,29 @@ zip_int64_t archiveCallback(void* userdata, void* data, zip_uint64_t len, zip_so
     default:
         return fail(s->error, ZIP_ER_OPNOTSUPP, 0);
     }
+}
+
+// A name for the temporary files of the archive `name` in the directory
+// `dirFd`, the same in every process: 16 hex digits of a hash (FNV-1a) of the
+// directory's device and inode and the name, so that one directory may hold the
+// files of archives of one name from several directories (-b).
+std::string archiveTag(int dirFd, const std::string& name) {
+    struct stat st {};
+    ::fstat(dirFd, &st);
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](const void* data, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= static_cast<const unsigned char*>(data)[i];
+            h *= 0x100000001b3ull;
+        }
+    };
+    const auto dev = static_cast<std::uint64_t>(st.st_dev), ino = static_cast<std::uint64_t>(st.st_ino);
+    mix(&dev, sizeof dev);
+    mix(&ino, sizeof ino);
+    mix(name.data(), name.size());
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
 }
 
 int openDirectory(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
@@ -449,7 +476,8 @@ zip_int64_t inputCallback(void* userdata, void* data, zip_uint64_t len, zip_sour
 
 }  // namespace
 
-zip_source_t* archiveSource(const std::string& archivePath, const std::string& buildDir, zip_error_t* error) {
+zip_source_t* archiveSource(const std::string& archivePath, const std::string& buildDir,
+                            const std::function<void()>& onLongWait, zip_error_t* error) {
     auto* s = new ArchiveState;
     s->archivePath = archivePath;
     s->archiveName = baseNameOf(archivePath);
@@ -467,8 +495,27 @@ zip_source_t* archiveSource(const std::string& archivePath, const std::string& b
         delete s;
         return nullptr;
     }
-    s->readFd = ::openat(s->archiveDirFd, s->archiveName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (s->readFd < 0 && errno != ENOENT) {
+    // One update of an archive at a time, from the reading of the old archive
+    // to the rename of the new one: otherwise two updates would each build on
+    // the same old archive and the second rename would drop the first's
+    // members. The lock is the archive's own (its directory's while there is
+    // none), so that no lock file lies beside it, where the compression
+    // batch's listing of the archive's directory would show it and wildcards
+    // would match it; since the rename puts a new file under the name, the
+    // lock is looked at again after each wait (FileLock::waitForReplaced). A
+    // killed update leaves nothing locked. Readers need no lock: the rename
+    // gives them the old archive or the new one, whole.
+    if (!s->lock.waitForReplaced(s->archiveDirFd, s->archiveName, onLongWait)) {
+        zip_error_set(error, ZIP_ER_OPEN, errno);
+        delete s;
+        return nullptr;
+    }
+    // Holding the lock, every temporary file of this archive is a leftover.
+    s->tag = archiveTag(s->archiveDirFd, s->archiveName);
+    removeLeftovers(s->archiveDirFd, s->tag);
+    if (s->buildDirFd != s->archiveDirFd) removeLeftovers(s->buildDirFd, s->tag);
+    if (s->lock.onFile()) s->readFd = ::fcntl(s->lock.fd(), F_DUPFD_CLOEXEC, 0);
+    if (s->lock.onFile() && s->readFd < 0) {
         zip_error_set(error, ZIP_ER_OPEN, errno);
         delete s;
         return nullptr;

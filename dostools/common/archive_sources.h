@@ -15,8 +15,14 @@ namespace dostools {
 // lies on another file system, by a copy into a temporary file beside the
 // archive and a rename of that. Until that last rename the old archive is
 // untouched; a failed or abandoned build leaves no temporary file behind.
-// Returns null with `error` set when a directory cannot be opened.
-zip_source_t* archiveSource(const std::string& archivePath, const std::string& buildDir, zip_error_t* error);
+// Before it reads the old archive the source waits for the archive's update
+// lock (FileLock::waitForReplaced), calling `onLongWait` once when that takes
+// more than a second, and holds it until it is freed; holding it, it removes
+// the temporary files that a killed update of this archive left in both
+// directories. Returns null with `error` set when a directory or the archive
+// cannot be opened or locked.
+zip_source_t* archiveSource(const std::string& archivePath, const std::string& buildDir,
+                            const std::function<void()>& onLongWait, zip_error_t* error);
 
 // What a file source tells its owner while libzip reads it.
 struct InputEvents {

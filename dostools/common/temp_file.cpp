@@ -1,6 +1,7 @@
 // Temporary files that become the real file only by a rename, and their removal on signals.
 #include "dostools/common/temp_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string_view>
+#include <vector>
 
 #include "dostools/common/tool_support.h"
 
@@ -55,14 +58,18 @@ std::string randomSuffix() {
     return buf;
 }
 
+constexpr char kSuffix[] = ".tmp";
+
+std::string namePrefix(const std::string& tag) { return "." + programName() + "-" + (tag.empty() ? "" : tag + "-"); }
+
 }  // namespace
 
 TempFile::~TempFile() { discard(); }
 
-bool TempFile::create(int dirFd, const std::string& dirPath, mode_t mode) {
+bool TempFile::create(int dirFd, const std::string& dirPath, mode_t mode, const std::string& tag) {
     discard();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = "." + programName() + "-" + randomSuffix() + ".tmp";
+        std::string name = namePrefix(tag) + randomSuffix() + kSuffix;
         int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -116,6 +123,26 @@ void TempFile::discard() {
     }
     name_.clear();
     releaseSlot(slot_);
+}
+
+void removeLeftovers(int dirFd, const std::string& tag) {
+    if (tag.empty()) return;  // untagged files cannot be told apart
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return;
+    }
+    const std::string prefix = namePrefix(tag);
+    std::vector<std::string> leftovers;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name.size() > prefix.size() + sizeof kSuffix - 1 && name.starts_with(prefix) && name.ends_with(kSuffix))
+            leftovers.emplace_back(name);
+    }
+    for (const std::string& name : leftovers) ::unlinkat(dirFd, name.c_str(), 0);  // a directory stays
+    ::closedir(dir);
 }
 
 void installTempCleanup() {

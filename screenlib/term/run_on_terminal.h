@@ -1,11 +1,13 @@
 // The start of a program on the real terminal: the answers to --help and
-// --version first, then the program from its first step to its end.
+// --version first, then the lock of its run in the current directory, then
+// the program from its first step to its end.
 #pragma once
 
 #include <span>
 #include <utility>
 #include <string_view>
 
+#include "screenlib/host/file_lock.h"
 #include "screenlib/host/program_info.h"
 #include "screenlib/machine.h"
 #include "screenlib/term/terminal_backend.h"
@@ -17,6 +19,9 @@ namespace screenlib {
 template <typename Program>
 int runOnTerminal(int argc, char** argv, std::string_view name, std::span<const char* const> help) {
     if (auto status = info::answerInfoOption(argc, argv, name, help)) return *status;
+    // Before the terminal is taken, so that a second run leaves it as it is.
+    host::FileLock directory;
+    if (auto status = host::lockRunInCurrentDirectory(name, directory)) return *status;
     TerminalBackend terminal;
     Machine machine(terminal);
     Program program(machine);

@@ -3,6 +3,8 @@
 #   source "$(dirname "$0")/lib.sh"
 #   term_init "$1"                       # the build dir; sets BUILD, SCRATCH
 #   term_start [-s WxH] [-e VAR=VALUE]... DIR PROGRAM [ARG...]   # ends the one before
+#   term_start -b DIR PROGRAM [ARG...]  # a second program beside the first, which goes on
+#   term_use t                           # the helpers below act on the first (t) or second (u)
 #   term_wait_for "Main Menu"            # fails with the pane dumped after a deadline
 #   term_keys x                          # tmux send-keys names: Escape, Up, F1, Enter ...
 #   term_wait_exit                       # the program ended; its status in TERM_STATUS
@@ -17,7 +19,10 @@
 # with TERM=screen-256color and LANG=C.UTF-8 unless -e says otherwise, under a
 # small wrapper that records `stty -g` before and after it, its pid and exit
 # status, then echoes a marker and stays, so that the pane can still be read;
-# Ctrl-C (term_keys C-c) ends the program, not the wrapper.
+# Ctrl-C (term_keys C-c) ends the program, not the wrapper. With -b the
+# program starts in a second session (u) of the same server, with a wrapper
+# and records of its own, and the first runs on; the helpers then act on the
+# second until term_use t.
 
 set -euo pipefail
 
@@ -33,6 +38,7 @@ term_init() {
     TERM_SOCKET=""
     TERM_SERVERS=0
     TERM_TARGET="t:0.0"
+    TERM_STATE=$SCRATCH  # the records of the program that the helpers act on
     unset TMUX
     command -v tmux >/dev/null || { echo "tmux is not installed" >&2; exit 1; }
     trap term_cleanup EXIT
@@ -62,19 +68,22 @@ term_fail() {
 }
 
 term_start() {
-    local size=80x25 envs=()
+    local size=80x25 envs=() session=t
     while (($#)); do
         case $1 in
         -s) size=$2; shift 2 ;;
         -e) envs+=("$2"); shift 2 ;;
+        -b) session=u; shift ;;
         *) break ;;
         esac
     done
     local dir=$1
     shift
-    term_stop
-    local run="$SCRATCH/run.sh"
-    rm -f "$SCRATCH"/{pid,status,stty.before,stty.after}
+    [ "$session" = u ] || term_stop
+    local state=$SCRATCH
+    [ "$session" = t ] || { state=$SCRATCH/beside; mkdir -p "$state"; }
+    local run="$state/run.sh"
+    rm -f "$state"/{pid,status,stty.before,stty.after}
     {
         echo "#!/bin/sh"
         # Ctrl-C goes to the whole foreground group; like an interactive shell,
@@ -86,22 +95,33 @@ term_start() {
         for e in ${envs[@]+"${envs[@]}"}; do printf 'export %q\n' "$e"; done
         echo "ulimit -c 0"
         printf 'cd %q || exit 1\n' "$dir"
-        printf 'stty -g > %q\n' "$SCRATCH/stty.before"
+        printf 'stty -g > %q\n' "$state/stty.before"
         # The inner shell writes its pid and becomes the program, so the pid is the program's.
-        printf 'sh -c '\''echo $$ > "$0"; exec "$@"'\'' %q' "$SCRATCH/pid"
+        printf 'sh -c '\''echo $$ > "$0"; exec "$@"'\'' %q' "$state/pid"
         printf ' %q' "$@"
         echo
-        printf 'echo $? > %q.tmp && mv %q.tmp %q\n' "$SCRATCH/status" "$SCRATCH/status" "$SCRATCH/status"
-        printf 'stty -g > %q\n' "$SCRATCH/stty.after"
+        printf 'echo $? > %q.tmp && mv %q.tmp %q\n' "$state/status" "$state/status" "$state/status"
+        printf 'stty -g > %q\n' "$state/stty.after"
         printf 'echo %q\n' "$TERM_MARKER"
         echo "exec sleep 100000"
     } >"$run"
     chmod +x "$run"
-    TERM_SERVERS=$((TERM_SERVERS + 1))
-    TERM_SOCKET="$SCRATCH/tmux.$TERM_SERVERS"
-    tm new-session -d -s t -x "${size%x*}" -y "${size#*x}" "$run"
-    term_until "the program did not start" test -s "$SCRATCH/pid"
-    TERM_PID=$(cat "$SCRATCH/pid")
+    if [ "$session" = t ]; then
+        TERM_SERVERS=$((TERM_SERVERS + 1))
+        TERM_SOCKET="$SCRATCH/tmux.$TERM_SERVERS"
+    fi
+    [ "$session" = t ] || tm kill-session -t u 2>/dev/null || true  # one that ended before
+    tm new-session -d -s "$session" -x "${size%x*}" -y "${size#*x}" "$run"
+    term_use "$session"
+}
+
+# Points the helpers at the program of session t (the first) or u (beside it).
+term_use() {
+    TERM_TARGET="$1:0.0"
+    TERM_STATE=$SCRATCH
+    [ "$1" = t ] || TERM_STATE=$SCRATCH/beside
+    term_until "the program did not start" test -s "$TERM_STATE/pid"
+    TERM_PID=$(cat "$TERM_STATE/pid")
 }
 
 term_keys() { tm send-keys -t "$TERM_TARGET" "$@"; }
@@ -137,16 +157,16 @@ term_alternate_on() { tm display-message -p -t "$TERM_TARGET" '#{alternate_on}';
 # Waits until the program has ended; TERM_STATUS is its exit status as sh saw
 # it (128 + n for signal n).
 term_wait_exit() {
-    term_until "the program did not end" test -s "$SCRATCH/status"
-    TERM_STATUS=$(cat "$SCRATCH/status")
+    term_until "the program did not end" test -s "$TERM_STATE/status"
+    TERM_STATUS=$(cat "$TERM_STATE/status")
     term_wait_for "$TERM_MARKER"
 }
 
 # The terminal is as it was before the program: same modes, normal screen.
 term_expect_given_back() {
     local before after
-    before=$(cat "$SCRATCH/stty.before")
-    after=$(cat "$SCRATCH/stty.after")
+    before=$(cat "$TERM_STATE/stty.before")
+    after=$(cat "$TERM_STATE/stty.after")
     [ "$before" = "$after" ] || term_fail "terminal modes changed: before $before, after $after"
     [ "$(term_alternate_on)" = 0 ] || term_fail "the alternate screen is still on"
     term_expect "$TERM_MARKER"
