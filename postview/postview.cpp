@@ -17,11 +17,14 @@ Postview::Postview(screenlib::Machine& machine, std::string query, std::unique_p
 
 Postview::~Postview() = default;
 
-screenlib::ExitStatus Postview::run() {
-    return screenlib::runSteps(Step::Start, [this](Step step) { return dispatch(step); });
+screenlib::ExitStatus Postview::run() { return runFrom(Step::Start); }
+
+screenlib::ExitStatus Postview::runFrom(Step first) {
+    return screenlib::runSteps(first, [this](Step step) { return dispatch(step); });
 }
 
 Step Postview::dispatch(Step step) {
+    step_ = step;
     switch (step) {
     case Step::Start: return start();
     case Step::QueryLine: return queryLine();

@@ -41,6 +41,10 @@ public:
 
     // Runs from program start to its end; gives how the run ended.
     screenlib::ExitStatus run();
+    // Runs from the given step (tests go on from the step that was running
+    // when their keys ran out: every step draws its screen whole).
+    screenlib::ExitStatus runFrom(Step first);
+    Step lastStep() const { return step_; }
 
     // The screens' layout. The list: the title row, the frame and its rows,
     // the row for notes and questions, two key lines. The message: the status
@@ -88,6 +92,7 @@ private:
     Rows& rows();
 
     screenlib::Machine& m;
+    Step step_ = Step::Start;
     messages::Settings s;
     std::string query_;       // the query of the list, or the one refused, for the query line
     std::string queryError_;  // why the query line's last query was refused
