@@ -14,7 +14,13 @@ std::string messagesWord(std::size_t n) { return std::to_string(n) + (n == 1 ? "
 
 void Postview::writeInquiry() {
     const auto records = chosen();
-    const hdrbase::InquiryWritten w = hdrbase::writeInquiryFile(s, records, false);
+    hdrbase::InquiryWritten w;
+    try {
+        w = hdrbase::writeInquiryFile(s, records, false);
+    } catch (const hdrbase::Failure& f) {
+        note(f.what_failed() + ": " + f.what(), true);
+        return;
+    }
     note(std::to_string(w.entries) + (w.entries == 1 ? " entry" : " entries") + " written to " + w.where +
              ": postrak finds them with input from the inquiry file.",
          false);

@@ -1,6 +1,4 @@
 // The list screen: the matches or a thread, a page at a time, with the marks.
-#include <SQLiteCpp/Exception.h>
-
 #include <algorithm>
 
 #include "hdrbase/record.h"
@@ -132,17 +130,8 @@ void Postview::moveTo(std::int64_t row) {
 }
 
 Step Postview::list() {
-    try {
-        drawList();
-        return listKey(m.getKey());
-    } catch (const hdrbase::Failure& f) {
-        note(f.what_failed() + ": " + f.what(), true);
-    } catch (const SQLite::Exception& e) {
-        note(std::string("the database failed: ") + e.what(), true);
-    }
-    // The list as it stood before: a thread that failed is left.
-    thread_.reset();
-    return Step::List;
+    drawList();
+    return listKey(m.getKey());
 }
 
 Step Postview::listKey(const screenlib::Key& key) {

@@ -25,14 +25,31 @@ screenlib::ExitStatus Postview::runFrom(Step first) {
 
 Step Postview::dispatch(Step step) {
     step_ = step;
-    switch (step) {
-    case Step::Start: return start();
-    case Step::QueryLine: return queryLine();
-    case Step::List: return list();
-    case Step::Message: return message();
-    case Step::End: m.end(screenlib::ExitStatus::UserEnded);
+    // A database that fails under a list (a page, a thread, a sort) leaves
+    // no list to show: the query line says why, for the query again or Esc.
+    try {
+        switch (step) {
+        case Step::Start: return start();
+        case Step::QueryLine: return queryLine();
+        case Step::List: return list();
+        case Step::Message: return message();
+        case Step::End: m.end(screenlib::ExitStatus::UserEnded);
+        }
+    } catch (const hdrbase::Failure& f) {
+        return databaseFailed(f.what_failed() + ": " + f.what());
+    } catch (const SQLite::Exception& e) {
+        return databaseFailed(std::string("the database failed: ") + e.what());
     }
     return Step::End;
+}
+
+Step Postview::databaseFailed(const std::string& why) {
+    if (!db_) cannotStart(why);
+    matches_.reset();
+    thread_.reset();
+    record_.clear();
+    queryError_ = why;
+    return Step::QueryLine;
 }
 
 Rows& Postview::rows() {
@@ -107,17 +124,11 @@ Step Postview::openQuery(const std::string& query) {
         queryError_ = std::string("cannot read the query: ") + e.what();
         return Step::QueryLine;
     }
-    try {
-        matches_ = std::make_unique<QueryRows>(*db_, std::move(c), hdrbase::kSortKeys[sortChoice_].key);
-    } catch (const SQLite::Exception& e) {
-        query_ = query;
-        queryError_ = std::string("the database failed: ") + e.what();
-        return Step::QueryLine;
-    }
+    query_ = query;
+    matches_ = std::make_unique<QueryRows>(*db_, std::move(c), hdrbase::kSortKeys[sortChoice_].key);
     thread_.reset();
     if (marks_.all()) marks_.clear();  // every match of the query before
     matchPlace_ = {};
-    query_ = query;
     queryError_.clear();
     hits_.emplace(terms);
     return Step::List;

@@ -88,6 +88,7 @@ private:
     void drawNote(int row);                           // on the note row, once
     void clearRow(int row);
     [[noreturn]] void cannotStart(const std::string& why);
+    Step databaseFailed(const std::string& why);
 
     Rows& rows();
 

@@ -244,6 +244,23 @@ TEST_F(MessageTest, WWritesTheMarkedAsTheInquiryFileThatHdrbaseInquiryWrites) {
     EXPECT_EQ(testsupport::readFile(inquiryPath()), written);
 }
 
+TEST_F(MessageTest, WhatCannotBeWrittenIsSaidInTheAlarmColourAndTheListStays) {
+    // An inquiry file that is a directory: hdrbase's own words.
+    std::filesystem::remove(inquiryPath());
+    std::filesystem::create_directory(inquiryPath());
+    keys.type("w");
+    EXPECT_FALSE(run("*"));
+    expectText(shown(), 23, 1, "cannot write the inquiry file ", alarm(), bg());
+    expectText(shown(), kFirst, kFileCol, "921014.LNH", bg(), hi() & 7);
+    // An output file in a directory that is not there: the machine's error number.
+    keys.type("a");
+    for (std::size_t i = 0; i < 255; ++i) keys.key(screenlib::kBackspace);
+    keys.type("nowhere\\out.txt").enter();
+    EXPECT_FALSE(more());
+    expectText(shown(), 23, 1, "Error 76: Path not found", alarm(), bg());
+    EXPECT_NE(rowTrim(shown(), 1).find("2 messages"), std::string::npos);
+}
+
 TEST_F(MessageTest, AAppendsAndPPrintsEachMessageAsPostraksDiskAndPrinterRoutes) {
     const auto lpt = scratch / "lpt1";
     testsupport::ScopedEnv env("DOS_LPT1", lpt.string());
