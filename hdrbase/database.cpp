@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -303,34 +304,58 @@ std::vector<std::string> Database::page(const Condition& c, SortKey sort, std::i
 }
 
 std::vector<std::string> Database::sameBoard(std::string_view bbs, std::string_view area, std::size_t entry,
-                                             const std::string& phrase, std::int64_t number) {
+                                             const std::vector<std::string>& phrases,
+                                             const std::vector<std::int64_t>& numbers) {
+    // The index's columns follow the entries, the number left out.
+    static const char* const kColumns[] = {"file", "bbs", "date", "sender", "recipient", "subject", "flags", "area"};
+    const auto column = [](std::size_t e) -> std::string {
+        const auto at = std::find(kIndexed.begin(), kIndexed.end(), e);
+        return at == kIndexed.end() ? std::string() : kColumns[at - kIndexed.begin()];
+    };
+    // A phrase of the index for text that has a word in it; none for text without.
+    const auto phrase = [](const std::string& col, const std::string& text) -> std::string {
+        const bool word = std::any_of(text.begin(), text.end(), [](char ch) {
+            const auto u = static_cast<unsigned char>(ch);
+            return std::isalnum(u) || u >= 0x80;
+        });
+        if (col.empty() || !word) return {};
+        std::string quoted = col + " : \"";
+        for (char ch : text) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        return quoted + "\"";
+    };
+    std::string match;
+    const bool byNumber = entry == kNumber;
+    if (byNumber) {
+        if (numbers.empty()) return {};
+        // The number has no index: the board and the area narrow the index's answer.
+        for (const auto& p : {phrase(column(1), pcText(bbs)), phrase(column(kArea), pcText(area))})
+            if (!p.empty()) match += (match.empty() ? "" : " AND ") + p;
+    } else {
+        for (const auto& text : phrases)
+            if (const std::string p = phrase(column(entry), text); !p.empty())
+                match += (match.empty() ? "(" : ") OR (") + p;
+        if (match.empty()) return {};
+        match += ")";
+    }
+    // The board's and the area's bytes decide.
     const Entry& b = kEntries[1];
     const Entry& a = kEntries[kArea];
     std::string sql = "SELECT h.record FROM header h WHERE substr(h.record, " + std::to_string(b.column) + ", " +
                       std::to_string(b.width) + ") = ? AND substr(h.record, " + std::to_string(a.column) + ", " +
-                      std::to_string(a.width) + ") = ? AND ";
-    const bool byNumber = phrase.empty();
+                      std::to_string(a.width) + ") = ?";
+    if (!match.empty()) sql += " AND h.id IN (SELECT rowid FROM header_text WHERE header_text MATCH ?)";
     if (byNumber) {
-        sql += "h.num = ?";
-    } else {
-        // The index's column of the entry: the columns follow the entries, the number left out.
-        const auto at = std::find(kIndexed.begin(), kIndexed.end(), entry);
-        static const char* const kColumns[] = {"file", "bbs", "date", "sender", "recipient", "subject", "flags", "area"};
-        if (at == kIndexed.end()) return {};
-        sql += "h.id IN (SELECT rowid FROM header_text WHERE header_text MATCH ?)";
-        std::string quoted = "\"";
-        for (char ch : phrase) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-        quoted += "\"";
-        SQLite::Statement st(db_, sql);
-        st.bindNoCopy(1, bbs.data(), static_cast<int>(bbs.size()));
-        st.bindNoCopy(2, area.data(), static_cast<int>(area.size()));
-        st.bind(3, std::string(kColumns[at - kIndexed.begin()]) + " : " + quoted);
-        return records(st);
+        sql += " AND h.num IN (";
+        for (std::size_t k = 0; k < numbers.size(); ++k) sql += k ? ", ?" : "?";
+        sql += ")";
     }
     SQLite::Statement st(db_, sql);
-    st.bindNoCopy(1, bbs.data(), static_cast<int>(bbs.size()));
-    st.bindNoCopy(2, area.data(), static_cast<int>(area.size()));
-    st.bind(3, static_cast<std::int64_t>(number));
+    int i = 1;
+    st.bindNoCopy(i++, static_cast<const void*>(bbs.data()), static_cast<int>(bbs.size()));
+    st.bindNoCopy(i++, static_cast<const void*>(area.data()), static_cast<int>(area.size()));
+    if (!match.empty()) st.bind(i++, match);
+    if (byNumber)
+        for (const std::int64_t n : numbers) st.bind(i++, static_cast<std::int64_t>(n));
     return records(st);
 }
 

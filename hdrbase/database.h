@@ -78,12 +78,14 @@ public:
     // that no page reads past more than half of the matches.
     std::vector<std::string> page(const Condition& c, SortKey sort, std::int64_t offset, std::int64_t count,
                                   std::int64_t total);
-    // The records of one board and area (their entries' bytes as stored) whose
-    // entry `entry` holds the text `phrase` (a phrase of the full-text index,
-    // so a superset of the records whose entry is that text), or whose number
-    // is `number` when `phrase` is empty.
+    // The records of one board and area (their entries' bytes as stored)
+    // whose entry `entry` holds one of `phrases` as a phrase of the full-text
+    // index (so a superset of the records whose entry is one of those texts;
+    // a phrase without a letter or digit finds nothing), or, for the number,
+    // whose number is one of `numbers`.
     std::vector<std::string> sameBoard(std::string_view bbs, std::string_view area, std::size_t entry,
-                                       const std::string& phrase, std::int64_t number = 0);
+                                       const std::vector<std::string>& phrases,
+                                       const std::vector<std::int64_t>& numbers = {});
     std::int64_t size();
 
 private:

@@ -120,34 +120,64 @@ std::vector<ThreadLine> threads(std::vector<std::string> records) {
 
 std::vector<ThreadLine> threadOf(Database& db, const std::string& record) {
     const std::string bbs(entryBytes(record, kBbs)), area(entryBytes(record, kArea));
-    // Every record the links can reach: for each subject found, the records
-    // of that subject; for each record, the records its reply entry names and
-    // the records whose reply entry names it. Until nothing new comes.
+    // Every record the links can reach, a round at a time: for each subject
+    // found, the records of that subject; for each record, the records its
+    // reply entry names and the records whose reply entry names it. Each
+    // round asks the database once for each kind, in batches.
+    constexpr std::size_t kBatch = 64;
     std::set<std::string> found{record};
-    std::vector<std::string> toVisit{record};
+    std::vector<std::string> frontier{record};
     std::set<std::string> subjects;
-    std::set<std::int64_t> numbers, answered;
-    const auto take = [&](std::vector<std::string> rs) {
-        for (auto& r : rs)
-            if (found.insert(r).second) toVisit.push_back(std::move(r));
-    };
-    while (!toVisit.empty()) {
-        const std::string r = std::move(toVisit.back());
-        toVisit.pop_back();
-        const std::string subject = threadSubject(entryBytes(r, kSubject));
-        if (!subject.empty() && subjects.insert(subject).second) {
-            std::vector<std::string> same;
-            for (auto& c : db.sameBoard(bbs, area, kSubject, pcText(subject)))
-                if (threadSubject(entryBytes(c, kSubject)) == subject) same.push_back(std::move(c));
-            take(std::move(same));
+    std::set<std::int64_t> answered;
+    std::map<std::int64_t, std::vector<std::string>> numbered;  // the records of each number asked for
+    while (!frontier.empty()) {
+        std::vector<std::string> newSubjects;
+        std::vector<std::int64_t> newNamed, newAnswered;
+        for (const auto& r : frontier) {
+            if (auto subject = threadSubject(entryBytes(r, kSubject)); !subject.empty() && subjects.insert(subject).second)
+                newSubjects.push_back(std::move(subject));
+            if (const auto to = replyNumber(r); to && numbered.emplace(*to, std::vector<std::string>{}).second)
+                newNamed.push_back(*to);
+            if (const auto num = numberOf(r); num && answered.insert(*num).second) newAnswered.push_back(*num);
         }
-        if (const auto to = replyNumber(r); to && numbers.insert(*to).second) take(db.sameBoard(bbs, area, 0, "", *to));
-        if (const auto num = numberOf(r); num && answered.insert(*num).second) {
-            std::vector<std::string> answers;
-            for (auto& c : db.sameBoard(bbs, area, kTail, std::to_string(*num)))
-                if (replyNumber(c) == num) answers.push_back(std::move(c));
-            take(std::move(answers));
+        std::vector<std::string> next;
+        const auto take = [&](std::vector<std::string> rs, auto&& linked) {
+            for (auto& r : rs)
+                if (linked(r) && found.insert(r).second) next.push_back(std::move(r));
+        };
+        for (std::size_t at = 0; at < newSubjects.size(); at += kBatch) {
+            const std::set<std::string> batch(newSubjects.begin() + at,
+                                              newSubjects.begin() + std::min(at + kBatch, newSubjects.size()));
+            std::vector<std::string> phrases;
+            for (const auto& s : batch) phrases.push_back(pcText(s));
+            take(db.sameBoard(bbs, area, kSubject, phrases),
+                 [&](const std::string& r) { return batch.count(threadSubject(entryBytes(r, kSubject))) > 0; });
         }
+        for (std::size_t at = 0; at < newNamed.size(); at += kBatch) {
+            const std::vector<std::int64_t> batch(newNamed.begin() + at,
+                                                  newNamed.begin() + std::min(at + kBatch, newNamed.size()));
+            for (auto& c : db.sameBoard(bbs, area, kNumber, {}, batch)) numbered[numberOf(c).value_or(0)].push_back(std::move(c));
+        }
+        // Of the records of the number a reply entry names, only the latest before the reply can be its parent.
+        for (const auto& r : frontier) {
+            const auto to = replyNumber(r);
+            if (!to) continue;
+            const std::string* parent = nullptr;
+            for (const auto& c : numbered[*to])
+                if (orderKey(c) < orderKey(r) && (!parent || orderKey(*parent) < orderKey(c))) parent = &c;
+            if (parent) take({*parent}, [](const std::string&) { return true; });
+        }
+        for (std::size_t at = 0; at < newAnswered.size(); at += kBatch) {
+            const std::set<std::int64_t> batch(newAnswered.begin() + at,
+                                               newAnswered.begin() + std::min(at + kBatch, newAnswered.size()));
+            std::vector<std::string> phrases;
+            for (const auto n : batch) phrases.push_back(std::to_string(n));
+            take(db.sameBoard(bbs, area, kTail, phrases), [&](const std::string& r) {
+                const auto to = replyNumber(r);
+                return to && batch.count(*to) > 0;
+            });
+        }
+        frontier = std::move(next);
     }
     const auto all = threads(std::vector<std::string>(found.begin(), found.end()));
     // The tree that holds `record`: from its start at depth 0 to the next start.
