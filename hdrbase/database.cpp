@@ -32,33 +32,30 @@ constexpr int kIndexMemory = 32 * 1024 * 1024;
 // has an index; the number has none: message numbers come in no order across
 // boards, and their index cost a sixth of the import of a million records,
 // while a number: term alone reads the million in a fifth of a second and
-// one beside a word or a file name only the records those give.
-constexpr const char* kSchema = R"(
-CREATE TABLE header (
-    id INTEGER PRIMARY KEY,
-    record BLOB NOT NULL,
-    digest INTEGER NOT NULL,
-    num INTEGER,
-    day INTEGER
-);
-CREATE INDEX header_key ON header(substr(record, 1, 12), digest);
-CREATE INDEX header_day ON header(day);
-
-CREATE VIRTUAL TABLE header_text USING fts5(
-    file, bbs, date, sender, recipient, subject, flags, area,
-    content='', columnsize=0, tokenize='%TOKENIZER%'
-);
-)";
-
+// one beside a word or a file name only the records those give. The columns
+// come from the field table; the text is that of format 1, byte for byte.
 std::string schema() {
-    std::string s = kSchema;
-    s.replace(s.find("%TOKENIZER%"), 11,
-              std::string(kTokenizer) + " " + kTokenizerOptions[0] + " " + kTokenizerOptions[1]);
+    std::string s =
+        "\nCREATE TABLE header (\n"
+        "    id INTEGER PRIMARY KEY,\n"
+        "    record BLOB NOT NULL,\n"
+        "    digest INTEGER NOT NULL";
+    forEachValueField([&](const Field& f) { s += ",\n    " + std::string(f.valueColumn) + " INTEGER"; });
+    s += "\n);\n"
+         "CREATE INDEX header_key ON header(substr(record, 1, 12), digest);\n"
+         "CREATE INDEX header_day ON header(day);\n"
+         "\n"
+         "CREATE VIRTUAL TABLE header_text USING fts5(\n    ";
+    std::string separator;
+    for (const Field& f : kFields) {
+        if (f.textColumn.empty()) continue;
+        s += separator + std::string(f.textColumn);
+        separator = ", ";
+    }
+    s += ",\n    content='', columnsize=0, tokenize='" + std::string(kTokenizer) + " " + kTokenizerOptions[0] + " " +
+         kTokenizerOptions[1] + "'\n);\n";
     return s;
 }
-
-// The entries in the order of the index's columns.
-constexpr std::array<std::size_t, 8> kIndexed = {0, 1, 2, 4, 5, 6, 7, 8};
 
 // hdrbase_entry(record, n): the text of entry n of a record, as the index
 // takes it. The import fills the index with one statement over all the rows
@@ -67,7 +64,7 @@ void entryText(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv[0]));
     const int size = sqlite3_value_bytes(argv[0]);
     const int entry = sqlite3_value_int(argv[1]);
-    if (!bytes || entry < 0 || entry >= static_cast<int>(kEntries.size())) {
+    if (!bytes || entry < 0 || entry >= static_cast<int>(kFields.size())) {
         sqlite3_result_null(ctx);
         return;
     }
@@ -83,28 +80,41 @@ void entryText(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 std::string indexStatement() {
-    std::string sql = "INSERT INTO header_text(rowid, file, bbs, date, sender, recipient, subject, flags, area) SELECT id";
-    for (std::size_t e : kIndexed) sql += ", hdrbase_entry(record, " + std::to_string(e) + ")";
-    return sql + " FROM header WHERE id >= ?";
-}
-
-std::string textKey(std::size_t entry) {
-    const Entry& e = kEntries[entry];
-    return "CAST(substr(h.record, " + std::to_string(e.column) + ", " + std::to_string(e.width) +
-           ") AS TEXT) COLLATE NOCASE";
-}
-
-std::string orderBy(SortKey key) {
-    const std::string rest = "h.day, " + textKey(kFile) + ", h.num, h.id";
-    switch (key) {
-    case SortKey::Date: return rest;
-    case SortKey::File: return textKey(kFile) + ", " + rest;
-    case SortKey::Number: return "h.num, " + rest;
-    case SortKey::From: return textKey(kFrom) + ", " + rest;
-    case SortKey::Subject: return textKey(kSubject) + ", " + rest;
-    case SortKey::Area: return textKey(kArea) + ", " + rest;
+    std::string columns, values;
+    for (const Field& f : kFields) {
+        if (f.textColumn.empty()) continue;
+        columns += ", " + std::string(f.textColumn);
+        values += ", hdrbase_entry(record, " + std::to_string(fieldIndex(f)) + ")";
     }
-    return rest;
+    return "INSERT INTO header_text(rowid" + columns + ") SELECT id" + values + " FROM header WHERE id >= ?";
+}
+
+std::string insertStatement() {
+    std::string columns, values;
+    forEachValueField([&](const Field& f) {
+        columns += ", " + std::string(f.valueColumn);
+        values += ", ?";
+    });
+    return "INSERT INTO header(record, digest" + columns + ") VALUES (?, ?" + values + ")";
+}
+
+// The key of one field: text entries as text without regard to case.
+std::string sortKey(const Field& f, bool reverse) {
+    std::string key = f.kind == FieldKind::Text
+                          ? "CAST(substr(h.record, " + std::to_string(f.entry.column) + ", " +
+                                std::to_string(f.entry.width) + ") AS TEXT) COLLATE NOCASE"
+                          : "h." + std::string(f.valueColumn);
+    return reverse ? key + " DESC" : key;
+}
+
+std::string orderBy(Sort sort) {
+    if (!sort.by) sort.by = &kFields[kDate];
+    std::string keys;
+    for (const Field* f : {sort.by, &kFields[kDate], &kFields[kFile], &kFields[kNumber]}) {
+        const std::string key = sortKey(*f, sort.reverse);
+        if (keys.find(key) == std::string::npos) keys += key + ", ";
+    }
+    return keys + (sort.reverse ? "h.id DESC" : "h.id");
 }
 
 void bindAll(SQLite::Statement& st, const Condition& c, int first = 1) {
@@ -185,7 +195,7 @@ sqlite3_stmt* Database::prepare(const char* sql) {
 void Database::prepareInserts() {
     if (insert_) return;
     lookUp_.reset(prepare("SELECT record FROM header WHERE substr(record, 1, 12) = ? AND digest = ?"));
-    insert_.reset(prepare("INSERT INTO header(record, digest, num, day) VALUES (?, ?, ?, ?)"));
+    insert_.reset(prepare(insertStatement().c_str()));
     index_ = std::make_unique<SQLite::Statement>(db_, indexStatement());
 }
 
@@ -236,10 +246,12 @@ bool Database::Import::add(std::string_view record) {
     sqlite3_stmt* const ins = db_.insert_.get();
     check(sqlite3_bind_blob(ins, 1, record.data(), static_cast<int>(record.size()), SQLITE_STATIC));
     check(sqlite3_bind_int64(ins, 2, d));
-    const auto n = numberOf(record);
-    check(n ? sqlite3_bind_int64(ins, 3, *n) : sqlite3_bind_null(ins, 3));
-    const auto day = dayOf(record);
-    check(day ? sqlite3_bind_int64(ins, 4, *day) : sqlite3_bind_null(ins, 4));
+    int column = 3;
+    forEachValueField([&](const Field& f) {
+        const auto v = valueOf(record, f);
+        check(v ? sqlite3_bind_int64(ins, column, *v) : sqlite3_bind_null(ins, column));
+        ++column;
+    });
     const int rc = sqlite3_step(ins);
     sqlite3_reset(ins);
     check(rc);
@@ -255,11 +267,12 @@ void Database::Import::commit() {
     done_ = true;
 }
 
-std::vector<std::string> Database::find(const Condition& c, SortKey sort, std::optional<std::int64_t> limit) {
+std::vector<std::string> Database::find(const Condition& c, Sort sort, std::optional<std::int64_t> limit) {
     std::string sql = "SELECT h.record FROM header h WHERE " + c.sql + " ORDER BY " + orderBy(sort);
-    if (limit) sql += " LIMIT " + std::to_string(*limit);
+    if (limit) sql += " LIMIT ?";
     SQLite::Statement st(db_, sql);
     bindAll(st, c);
+    if (limit) st.bind(static_cast<int>(c.values.size()) + 1, static_cast<std::int64_t>(*limit));
     std::vector<std::string> out;
     while (st.executeStep()) {
         const SQLite::Column col = st.getColumn(0);

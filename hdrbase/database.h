@@ -14,6 +14,7 @@
 
 struct sqlite3_stmt;
 
+#include "hdrbase/fields.h"
 #include "hdrbase/query.h"
 
 namespace hdrbase {
@@ -30,7 +31,12 @@ private:
 // How long a run waits for another run that holds the database.
 inline constexpr int kBusyTimeoutMs = 5 * 60 * 1000;
 
-enum class SortKey { Date, File, Number, From, Subject, Area };
+// The order of the matches: by a sortable field, then by date, file and
+// number; `reverse` turns the whole order round.
+struct Sort {
+    const Field* by = &kFields[kDate];
+    bool reverse = false;
+};
 
 class Database {
 public:
@@ -57,8 +63,8 @@ public:
         bool done_ = false;
     };
 
-    // The records that match, sorted by the key and then by date, file and number.
-    std::vector<std::string> find(const Condition& c, SortKey sort, std::optional<std::int64_t> limit);
+    // The records that match, in the order `sort` gives, at most `limit` of them.
+    std::vector<std::string> find(const Condition& c, Sort sort, std::optional<std::int64_t> limit);
     std::int64_t count(const Condition& c);
     std::int64_t size();
 
