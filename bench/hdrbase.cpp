@@ -105,8 +105,8 @@ int generate(const char* importPath, const char* rowsPath, long count) {
         const std::string record = messages::headerRecord(name, block, messages::ReaderFormat::Olx);
         imp << record << "\r\n";
         rows << (i + 1);
-        for (std::size_t e = 0; e < hdrbase::kEntries.size(); ++e) {
-            if (e == hdrbase::kNumber) continue;
+        for (std::size_t e = 0; e < hdrbase::kFields.size(); ++e) {
+            if (hdrbase::kFields[e].textColumn.empty()) continue;
             rows << '\t' << hdrbase::pcText(hdrbase::entryBytes(record, e));
         }
         rows << '\n';

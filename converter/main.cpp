@@ -5,15 +5,15 @@
 namespace {
 
 const char* const kHelp[] = {
-    "usage: harvst [--help | --version]",
+    "usage: harvst [-h | --help | --version]",
     "Files the off-line reader's saved-messages file in the work directory under a",
     "unique name that you give, offers to add it to the ZIP archive with pkzip, and",
     "writes one header record per message into the import file A4-in.txt for the",
     "database of message headers.",
     "Start it in the directory that holds the settings file postrak.set (postrak-setup",
     "DIR lays out a work area with one). Every other argument is ignored.",
-    "  --help     show this text and end",
-    "  --version  show the version number and end",
+    "  -h, --help  show this text and end",
+    "  --version   show the version number and end",
     "Its screens are told in the manual postrak.doc; see also harvst(1).",
 };
 

@@ -25,7 +25,6 @@
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/io.h"
-#include "screenlib/host/time_zone.h"
 
 namespace {
 
@@ -41,8 +40,8 @@ const char* const kUsage[] = {
     "dropped; names with .. and links are refused; nothing is written elsewhere.",
     "options (anywhere on the line):",
     "  -o        overwrite existing files without asking",
-    "  --help    show this text and end",
-    "  --version show the version number and end",
+    "  -h, --help  show this text and end",
+    "  --version   show the version number and end",
     "exit status: 0 done, 1 a name matched no member or a member was refused,",
     "  2 bad command line, 3 archive missing or damaged, 4 a file could not be written",
 };
@@ -436,13 +435,13 @@ public:
                 complain("cannot unpack " + quoted(stored) + ": a directory named " + quoted(file) + " is in the way");
                 return fail(exitcode::WriteFailed);
             }
-            if (!overwrite_ && !askYesNo("Overwrite " + printable(file) + " (y/n)? ")) {
-                report("  Skipping: " + printable(file));
+            if (!overwrite_ && !askYesNo("Overwrite " + screenlib::caretForm(file) + " (y/n)? ")) {
+                report("  Skipping: " + screenlib::caretForm(file));
                 return;
             }
         }
 
-        report((stored_only ? "  Extracting: " : "  Inflating: ") + printable(file));
+        report((stored_only ? "  Extracting: " : "  Inflating: ") + screenlib::caretForm(file));
         TempFile out;
         if (!out.create(dirFd_, dirPath_)) return writeFailed(file, errno);
         Copy copy = decodesItself(m) ? copyRaw(index, m, out.fd()) : copyDecoded(index, out.fd());
@@ -678,9 +677,4 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setProgramName("pkunzip");
-    installTempCleanup();
-    const screenlib::host::TimeZoneReadOnce zone;  // libzip converts every entry's date
-    return run(argc, argv);
-}
+int main(int argc, char** argv) { return dostools::archiverMain("pkunzip", argc, argv, run); }

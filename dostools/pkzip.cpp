@@ -15,7 +15,6 @@
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
-#include "screenlib/host/time_zone.h"
 #include "screenlib/host/utf8.h"
 
 namespace {
@@ -35,8 +34,8 @@ const char* const kUsage[] = {
     "  -u        update: add only files that are new or newer than their member",
     "  -z        ask for an archive comment (an empty answer keeps the old one)",
     "  -b<dir>   build the new archive in <dir>, then move it into place",
-    "  --help    show this text and end",
-    "  --version show the version number and end",
+    "  -h, --help  show this text and end",
+    "  --version   show the version number and end",
     "exit status: 0 done, 1 some file specs matched nothing, 2 bad command line,",
     "  3 archive missing or damaged, 4 the archive could not be written",
 };
@@ -212,7 +211,8 @@ private:
         InputEvents events;
         events.opened = [this, slot] {
             const Queued& q = queued_[slot];
-            report((q.replacing ? "  Updating: " : q.empty ? "  Storing: " : "  Deflating: ") + q.name);
+            const char* doing = q.replacing ? "  Updating: " : q.empty ? "  Storing: " : "  Deflating: ";
+            report(doing + screenlib::caretForm(q.name));
         };
         events.failed = [this, slot](int errnum) { queued_[slot].readErrno = errnum; };
 
@@ -285,9 +285,4 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setProgramName("pkzip");
-    installTempCleanup();
-    const screenlib::host::TimeZoneReadOnce zone;  // libzip converts every entry's date
-    return run(argc, argv);
-}
+int main(int argc, char** argv) { return dostools::archiverMain("pkzip", argc, argv, run); }

@@ -3,22 +3,28 @@
 #include "hdrbase/commands.h"
 
 #include <CLI/CLI.hpp>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "hdrbase/database.h"
+#include "hdrbase/fields.h"
 #include "hdrbase/import.h"
 #include "hdrbase/query.h"
 #include "hdrbase/record.h"
+#include "hdrbase/table.h"
 #include "hdrbase/threads.h"
 #include "hdrbase/work_area.h"
 #include "messages/inquiry_entry.h"
 #include "messages/settings.h"
 #include "screenlib/host/blanks.h"
+#include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
@@ -33,20 +39,30 @@ constexpr const char* kDescription =
     "harvst writes, finds them by words, entries, numbers and dates, and writes the inquiry file\n"
     "from which postrak finds the messages themselves.\n";
 
-constexpr const char* kQueryHelp = R"(Queries:
-  word "a phrase"      in any entry but the message number; case and accents never matter
-  subject:word         in one entry: file bbs date from to subject flags area
-  subject:"a phrase"   a phrase in one entry;  subject:(a OR b)  a group in one entry
-  word*                words that begin so;  * alone matches every record
-  number:1207          a message number, or a range number:1200..1299 (either end may be left open)
-  date:1992-10         YYYY, YYYY-MM or YYYY-MM-DD, or a range date:1992-10..1992-11
-  a b   a AND b        both;   a OR b  either;   NOT a  not a;   ( )  group
-Quote a query for the shell: hdrbase search 'subject:"seed swap" OR from:marta'
+// The query language, its field line made from the field table.
+std::string queryHelp() {
+    std::string textFields;
+    for (const Field& f : kFields)
+        if (f.kind != FieldKind::Number) textFields += " " + std::string(f.name);
+    return "Queries:\n"
+           "  word \"a phrase\"      in any entry but the message number; case and accents never matter\n"
+           "  subject:word         in one entry:" + textFields + "\n"
+           "  subject:\"a phrase\"   a phrase in one entry;  subject:(a OR b)  a group in one entry\n"
+           "  word*                words that begin so;  * alone matches every record\n"
+           "  number:1207          a message number, or a range number:1200..1299 (either end may be left open)\n"
+           "  date:1992-10         YYYY, YYYY-MM or YYYY-MM-DD, or a range date:1992-10..1992-11\n"
+           "  a b   a AND b        both;   a OR b  either;   NOT a  not a;   ( )  group\n"
+           "The operators are written in capitals: and, or, not are searched as words.\n"
+           "Quote a query for the shell: hdrbase search 'subject:\"seed swap\" OR from:marta'\n";
+}
 
-Files: postrak.set in the current directory; the database DBDATAPATH\HEADERNAME.db;
-the import file DBDATAPATH\A4-in.txt; the inquiry file DBDATAPATH\INQFILE;
-the archive ZIPPATH+ZIPNAME.
-Exit status: 0 done, 1 no match (search, inquiry) or a line refused (import), 2 failure.)";
+constexpr const char* kFiles =
+    "Files: postrak.set in the current directory (or DIR of -C DIR); the database\n"
+    "DBDATAPATH\\HEADERNAME.db; the import file DBDATAPATH\\A4-in.txt; the inquiry file\n"
+    "DBDATAPATH\\INQFILE; the archive ZIPPATH+ZIPNAME.\n";
+
+constexpr const char* kStatus =
+    "Exit status: 0 done, 1 no match (search, inquiry) or a line refused (import), 2 failure.";
 
 std::string joined(const std::vector<std::string>& words) {
     std::string q;
@@ -54,109 +70,83 @@ std::string joined(const std::vector<std::string>& words) {
     return q;
 }
 
-Condition condition(const std::vector<std::string>& words) {
+// The query of the command line; a word that is an operator in lower case is
+// searched as a word, and one line on `err` says so.
+Condition condition(const std::vector<std::string>& words, std::ostream& err) {
+    Condition c;
     try {
-        return translate(joined(words));
+        c = translate(joined(words));
     } catch (const QueryError& e) {
         throw Failure("cannot read the query", e.what());
     }
-}
-
-SortKey sortKey(const std::string& name) {
-    for (const auto& [n, k] : kSortKeys)
-        if (name == n) return k;
-    return SortKey::Date;
-}
-
-// UTF-8 text cut to `width` characters (each PC character takes one cell).
-std::string cut(const std::string& s, std::size_t width, std::size_t& shown) {
-    std::size_t cells = 0, i = 0;
-    while (i < s.size() && cells < width) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-        ++cells;
-    }
-    shown = cells;
-    return s.substr(0, i);
-}
-
-std::size_t cellsOf(const std::string& s) {
-    return static_cast<std::size_t>(
-        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-// The matches as an aligned table: file, number, date, from, subject, area,
-// the widest text columns narrowed until the table fits `width`; with
-// `depths`, each subject indented by two blanks for each step of its depth.
-void printTable(std::ostream& out, const std::vector<std::string>& records, int width,
-                const std::vector<int>* depths = nullptr) {
-    constexpr std::size_t kColumns = 6, kGap = 2;
-    std::vector<std::array<std::string, kColumns>> rows;
-    rows.push_back({"File", "Number", "Date", "From", "Subject", "Area"});
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const std::string& r = records[i];
-        const auto day = dayOf(r);
-        std::string date = pcText(entryBytes(r, kDate));
-        if (day) {
-            const std::string d = std::to_string(*day);
-            date = d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2);
+    const auto& ops = c.lowerCaseOperators;
+    if (!ops.empty()) {
+        std::string quoted, capitals;
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            const char* sep = i == 0 ? "" : i + 1 == ops.size() ? " and " : ", ";
+            quoted += sep + ("\"" + ops[i] + "\"");
+            std::string upper = ops[i];
+            for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            capitals += (i == 0 ? "" : ", ") + upper;
         }
-        rows.push_back({pcText(entryBytes(r, kFile)), pcText(entryBytes(r, kNumber)), date,
-                        pcText(entryBytes(r, kFrom)),
-                        std::string(depths ? 2 * static_cast<std::size_t>((*depths)[i]) : 0, ' ') +
-                            pcText(entryBytes(r, kSubject)),
-                        pcText(entryBytes(r, kArea))});
+        err << "hdrbase: note: " << quoted << (ops.size() == 1 ? " was searched as a word; the operator is written "
+                                                                : " were searched as words; the operators are written ")
+            << capitals << "\n";
     }
-    std::array<std::size_t, kColumns> w{};
-    for (const auto& row : rows)
-        for (std::size_t c = 0; c < kColumns; ++c) w[c] = std::max(w[c], cellsOf(row[c]));
-    if (width > 0) {
-        auto total = [&] {
-            std::size_t t = kGap * (kColumns - 1);
-            for (auto x : w) t += x;
-            return t;
-        };
-        constexpr std::size_t kNarrowest = 6;
-        while (total() > static_cast<std::size_t>(width)) {
-            std::size_t* widest = nullptr;
-            for (std::size_t c : {3u, 4u, 5u})
-                if (w[c] > kNarrowest && (!widest || w[c] > *widest)) widest = &w[c];
-            if (!widest) break;
-            --*widest;
-        }
-    }
-    for (const auto& row : rows) {
-        std::string line;
-        for (std::size_t c = 0; c < kColumns; ++c) {
-            std::size_t shown = 0;
-            const std::string text = cut(row[c], w[c], shown);
-            const std::string pad(w[c] - shown, ' ');
-            line += c == 1 ? pad + text : text + (c + 1 < kColumns ? pad : "");
-            if (c + 1 < kColumns) line += std::string(kGap, ' ');
-        }
-        out << screenlib::withoutTrailingBlanks(line) << "\n";
-    }
+    return c;
 }
 
-struct Options {
+struct ImportOptions {
     std::string file;
     bool archive = false;
+};
+
+// What search and inquiry share: the query, how many matches and their order.
+struct QueryOptions {
     std::vector<std::string> query;
-    std::int64_t limit = 0;
+    std::int64_t limit = 0;  // 0: all
     std::string sort = "date";
+    bool reverse = false;
+
+    Sort order() const { return {findField(sort), reverse}; }
+    std::optional<std::int64_t> atMost() const { return limit > 0 ? std::optional(limit) : std::nullopt; }
+};
+
+struct SearchOptions : QueryOptions {
     std::string output = "table";
     bool count = false;
+};
+
+struct InquiryOptions : QueryOptions {
     bool append = false;
 };
 
-void addQueryOptions(CLI::App* cmd, Options& o) {
-    cmd->add_option("--limit", o.limit, "at most this many records")->check(CLI::PositiveNumber);
-    cmd->add_option("--sort", o.sort, "sort by date (the default: date, file, number), file, number, from, subject or area")
-        ->check(CLI::IsMember({"date", "file", "number", "from", "subject", "area"}));
+// --limit: a whole number of records, 1 or more; said so when it is not one.
+const CLI::Validator kRecordCount(
+    [](std::string& value) -> std::string {
+        const std::size_t significant = value.find_first_not_of('0');
+        const bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+        if (digits && significant != std::string::npos && value.size() - significant <= 18) return "";
+        return "takes how many records at most: a whole number, 1 or more (not \"" + value + "\")";
+    },
+    "");
+
+void addQueryOptions(CLI::App* cmd, QueryOptions& o) {
+    cmd->add_option("--limit", o.limit, "at most this many records (a whole number, 1 or more)")
+        ->type_name("N")
+        ->check(kRecordCount);
+    std::vector<std::string> sortable;
+    for (const Field& f : kFields)
+        if (f.sortable) sortable.emplace_back(f.name);
+    cmd->add_option("--sort", o.sort, "sort by this field, then by date, file and number (the default: date)")
+        ->type_name("FIELD")
+        ->check(CLI::IsMember(sortable));
+    cmd->add_flag("--reverse", o.reverse, "turn the order round (--reverse alone: newest first)");
     cmd->add_option("QUERY", o.query, "what to find (see Queries below)");
+    cmd->footer(queryHelp() + "\n" + kStatus);
 }
 
-int importCommand(const Options& o, std::ostream& out, std::ostream& err) {
+int importCommand(const ImportOptions& o, std::ostream& out, std::ostream& err) {
     const messages::Settings s = workAreaSettings();
     const std::string dbPath = databasePath(s);
     std::unique_ptr<Database> db;
@@ -173,13 +163,13 @@ int importCommand(const Options& o, std::ostream& out, std::ostream& err) {
     return c.refused ? kNothing : kDone;
 }
 
-std::vector<std::string> matches(const Options& o, const messages::Settings& s, const Condition& c) {
+std::vector<std::string> matches(const QueryOptions& o, const messages::Settings& s, const Condition& c) {
     Database db(databasePath(s), false);
-    return db.find(c, sortKey(o.sort), o.limit > 0 ? std::optional(o.limit) : std::nullopt);
+    return db.find(c, o.order(), o.atMost());
 }
 
-int searchCommand(const Options& o, std::ostream& out, int width) {
-    const Condition c = condition(o.query);
+int searchCommand(const SearchOptions& o, std::ostream& out, std::ostream& err, int width) {
+    const Condition c = condition(o.query, err);
     const messages::Settings s = workAreaSettings();
     if (o.count) {
         Database db(databasePath(s), false);
@@ -206,17 +196,38 @@ int searchCommand(const Options& o, std::ostream& out, int width) {
     return kDone;
 }
 
-int inquiryCommand(const Options& o, std::ostream& out) {
-    const Condition c = condition(o.query);
+int inquiryCommand(const InquiryOptions& o, std::ostream& out, std::ostream& err) {
+    const Condition c = condition(o.query, err);
     const messages::Settings s = workAreaSettings();
-    const std::string where = inquiryFileName(s);
-    const auto records = matches(o, s, c);
-    if (records.empty()) {
-        out << "No record matches; " << where << " was left as it was.\n";
+    const InquiryWritten w = writeInquiryFile(s, matches(o, s, c), o.append);
+    for (const auto& why : w.passedOver) err << "hdrbase: " << why << "\n";
+    if (w.entries == 0) {
+        out << "No record matches; " << w.where << " was left as it was.\n";
         return kNothing;
     }
-    out << inquiryReport(writeInquiryFile(s, records, o.append), o.append);
+    out << inquiryReport(w, o.append);
     return kDone;
+}
+
+// The first argument that is no option of hdrbase itself: the command.
+const char* commandArgument(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "-C") {
+            ++i;
+            continue;
+        }
+        if (a.empty() || a[0] != '-') return argv[i];
+    }
+    return nullptr;
+}
+
+bool asksForHelpOrVersion(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "-h" || a == "--help" || a == "--version") return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -225,44 +236,88 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     // The usage line comes first, as in the other programs' help; the description follows it.
     CLI::App app{"", "hdrbase"};
     app.get_formatter()->label("Usage", "usage");
-    app.set_version_flag("--version", "hdrbase " + std::string(screenlib::info::version()));
+    app.set_help_flag("-h,--help", "show this text and end");
+    app.set_version_flag("--version", "hdrbase " + std::string(screenlib::info::version()), "show the version number and end");
     app.require_subcommand(1);
-    app.footer(std::string(kDescription) + "\n" + kQueryHelp);
-    Options o;
+    std::vector<std::string> directories;
+    app.add_option("-C", directories, "run as if started in DIR (each -C from the one before)")
+        ->type_name("DIR")
+        ->type_size(1)
+        ->allow_extra_args(false);
+
+    ImportOptions io;
     auto* imp = app.add_subcommand("import", "store the header records of an import file (default DBDATAPATH\\A4-in.txt)");
-    auto* fileOpt = imp->add_option("FILE", o.file, "the import file");
-    imp->add_flag("--archive", o.archive,
+    auto* fileOpt = imp->add_option("FILE", io.file, "the import file");
+    imp->add_flag("--archive", io.archive,
                   "build the records of every saved-messages file in the archive ZIPPATH+ZIPNAME instead")
         ->excludes(fileOpt);
+    imp->footer(std::string(kFiles) + kStatus);
+
+    SearchOptions so;
     auto* search = app.add_subcommand("search", "show the records that match the query");
-    addQueryOptions(search, o);
+    addQueryOptions(search, so);
     search
-        ->add_option("--output", o.output,
+        ->add_option("--output", so.output,
                      "table (the default), records: the 164-character records, or threads: the table as\n"
                      "threads, each reply below the message it answers (see postview(1) for the rule)")
+        ->type_name("FORM")
         ->check(CLI::IsMember({"table", "records", "threads"}));
-    search->add_flag("--count", o.count, "print only how many records match");
-    auto* inquiry = app.add_subcommand("inquiry", "write the matches as the inquiry file DBDATAPATH\\INQFILE for postrak");
-    addQueryOptions(inquiry, o);
-    inquiry->add_flag("--append", o.append, "add to the inquiry file instead of replacing it");
+    search->add_flag("--count", so.count, "print only how many records match");
 
-    if (argc <= 1) {
-        out << app.help();
-        return kDone;
+    InquiryOptions qo;
+    auto* inquiry = app.add_subcommand("inquiry", "write the matches as the inquiry file DBDATAPATH\\INQFILE for postrak");
+    addQueryOptions(inquiry, qo);
+    inquiry->add_flag("--append", qo.append, "add to the inquiry file instead of replacing it");
+
+    std::string commands;
+    for (const CLI::App* sub : app.get_subcommands({})) commands += (commands.empty() ? "" : ", ") + sub->get_name();
+    app.footer(std::string(kDescription) + "\nCommands: " + commands + "; hdrbase COMMAND --help tells one.\n\n" +
+               queryHelp() + "\n" + kFiles + kStatus);
+
+    const char* command = commandArgument(argc, argv);
+    const auto subs = app.get_subcommands({});
+    if (command &&
+        std::none_of(subs.begin(), subs.end(), [&](const CLI::App* sub) { return sub->get_name() == command; })) {
+        err << "hdrbase: unknown command \"" << command << "\"; commands: " << commands << "\n";
+        return kFailed;
+    }
+    if (!command && !asksForHelpOrVersion(argc, argv)) {
+        err << "usage: hdrbase [-C DIR] COMMAND [OPTIONS] [ARGUMENTS]\ncommands: " << commands
+            << " (hdrbase --help tells them all, hdrbase COMMAND --help one)\n";
+        return kFailed;
     }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e, out, err);
-        err << "hdrbase: cannot read the command line: " << e.what() << " (hdrbase --help tells the usage)\n";
+        const CLI::App* sub = imp->parsed() ? imp : search->parsed() ? search : inquiry->parsed() ? inquiry : nullptr;
+        err << "hdrbase: cannot read the command line: " << e.what() << " (hdrbase "
+            << (sub ? sub->get_name() + " " : std::string()) << "--help tells the usage)\n";
         return kFailed;
     }
+    // -C changes the directory for this run alone: the caller's is given back
+    // after it (O_PATH: even a directory that cannot be read).
+    struct ReturnHere {
+        int fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ~ReturnHere() {
+            if (fd < 0) return;
+            [[maybe_unused]] const int rc = ::fchdir(fd);
+            ::close(fd);
+        }
+    } returnHere;
+    for (const std::string& dir : directories) {
+        if (::chdir(dir.c_str()) != 0) {
+            err << "hdrbase: cannot change to the directory " << dir << " (from " << currentDirectory()
+                << "): " << std::strerror(errno) << "\n";
+            return kFailed;
+        }
+    }
     try {
-        if (imp->parsed()) return importCommand(o, out, err);
-        if (search->parsed()) return searchCommand(o, out, terminalWidth);
-        return inquiryCommand(o, out);
+        if (imp->parsed()) return importCommand(io, out, err);
+        if (search->parsed()) return searchCommand(so, out, err, terminalWidth);
+        return inquiryCommand(qo, out, err);
     } catch (const Failure& f) {
-        err << "hdrbase: " << f.what_failed() << ": " << f.what() << "\n";
+        err << "hdrbase: " << screenlib::caretForm(f.what_failed()) << ": " << f.what() << "\n";
     } catch (const SQLite::Exception& e) {
         err << "hdrbase: the database failed: " << e.what() << "\n";
     } catch (const std::exception& e) {

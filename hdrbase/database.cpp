@@ -33,33 +33,30 @@ constexpr int kIndexMemory = 32 * 1024 * 1024;
 // has an index; the number has none: message numbers come in no order across
 // boards, and their index cost a sixth of the import of a million records,
 // while a number: term alone reads the million in a fifth of a second and
-// one beside a word or a file name only the records those give.
-constexpr const char* kSchema = R"(
-CREATE TABLE header (
-    id INTEGER PRIMARY KEY,
-    record BLOB NOT NULL,
-    digest INTEGER NOT NULL,
-    num INTEGER,
-    day INTEGER
-);
-CREATE INDEX header_key ON header(substr(record, 1, 12), digest);
-CREATE INDEX header_day ON header(day);
-
-CREATE VIRTUAL TABLE header_text USING fts5(
-    file, bbs, date, sender, recipient, subject, flags, area,
-    content='', columnsize=0, tokenize='%TOKENIZER%'
-);
-)";
-
+// one beside a word or a file name only the records those give. The columns
+// come from the field table; the text is that of format 1, byte for byte.
 std::string schema() {
-    std::string s = kSchema;
-    s.replace(s.find("%TOKENIZER%"), 11,
-              std::string(kTokenizer) + " " + kTokenizerOptions[0] + " " + kTokenizerOptions[1]);
+    std::string s =
+        "\nCREATE TABLE header (\n"
+        "    id INTEGER PRIMARY KEY,\n"
+        "    record BLOB NOT NULL,\n"
+        "    digest INTEGER NOT NULL";
+    forEachValueField([&](const Field& f) { s += ",\n    " + std::string(f.valueColumn) + " INTEGER"; });
+    s += "\n);\n"
+         "CREATE INDEX header_key ON header(substr(record, 1, 12), digest);\n"
+         "CREATE INDEX header_day ON header(day);\n"
+         "\n"
+         "CREATE VIRTUAL TABLE header_text USING fts5(\n    ";
+    std::string separator;
+    for (const Field& f : kFields) {
+        if (f.textColumn.empty()) continue;
+        s += separator + std::string(f.textColumn);
+        separator = ", ";
+    }
+    s += ",\n    content='', columnsize=0, tokenize='" + std::string(kTokenizer) + " " + kTokenizerOptions[0] + " " +
+         kTokenizerOptions[1] + "'\n);\n";
     return s;
 }
-
-// The entries in the order of the index's columns.
-constexpr std::array<std::size_t, 8> kIndexed = {0, 1, 2, 4, 5, 6, 7, 8};
 
 // hdrbase_entry(record, n): the text of entry n of a record, as the index
 // takes it. The import fills the index with one statement over all the rows
@@ -68,7 +65,7 @@ void entryText(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv[0]));
     const int size = sqlite3_value_bytes(argv[0]);
     const int entry = sqlite3_value_int(argv[1]);
-    if (!bytes || entry < 0 || entry >= static_cast<int>(kEntries.size())) {
+    if (!bytes || entry < 0 || entry >= static_cast<int>(kFields.size())) {
         sqlite3_result_null(ctx);
         return;
     }
@@ -84,31 +81,41 @@ void entryText(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 std::string indexStatement() {
-    std::string sql = "INSERT INTO header_text(rowid, file, bbs, date, sender, recipient, subject, flags, area) SELECT id";
-    for (std::size_t e : kIndexed) sql += ", hdrbase_entry(record, " + std::to_string(e) + ")";
-    return sql + " FROM header WHERE id >= ?";
-}
-
-std::string textKey(std::size_t entry) {
-    const Entry& e = kEntries[entry];
-    return "CAST(substr(h.record, " + std::to_string(e.column) + ", " + std::to_string(e.width) +
-           ") AS TEXT) COLLATE NOCASE";
-}
-
-// The terms of the order, each with " DESC" when `reverse`.
-std::string orderBy(SortKey key, bool reverse = false) {
-    std::vector<std::string> terms = {"h.day", textKey(kFile), "h.num", "h.id"};
-    switch (key) {
-    case SortKey::Date: break;
-    case SortKey::File: terms.insert(terms.begin(), textKey(kFile)); break;
-    case SortKey::Number: terms.insert(terms.begin(), "h.num"); break;
-    case SortKey::From: terms.insert(terms.begin(), textKey(kFrom)); break;
-    case SortKey::Subject: terms.insert(terms.begin(), textKey(kSubject)); break;
-    case SortKey::Area: terms.insert(terms.begin(), textKey(kArea)); break;
+    std::string columns, values;
+    for (const Field& f : kFields) {
+        if (f.textColumn.empty()) continue;
+        columns += ", " + std::string(f.textColumn);
+        values += ", hdrbase_entry(record, " + std::to_string(fieldIndex(f)) + ")";
     }
-    std::string out;
-    for (const auto& t : terms) out += (out.empty() ? "" : ", ") + t + (reverse ? " DESC" : "");
-    return out;
+    return "INSERT INTO header_text(rowid" + columns + ") SELECT id" + values + " FROM header WHERE id >= ?";
+}
+
+std::string insertStatement() {
+    std::string columns, values;
+    forEachValueField([&](const Field& f) {
+        columns += ", " + std::string(f.valueColumn);
+        values += ", ?";
+    });
+    return "INSERT INTO header(record, digest" + columns + ") VALUES (?, ?" + values + ")";
+}
+
+// The key of one field: text entries as text without regard to case.
+std::string sortKey(const Field& f, bool reverse) {
+    std::string key = f.kind == FieldKind::Text
+                          ? "CAST(substr(h.record, " + std::to_string(f.entry.column) + ", " +
+                                std::to_string(f.entry.width) + ") AS TEXT) COLLATE NOCASE"
+                          : "h." + std::string(f.valueColumn);
+    return reverse ? key + " DESC" : key;
+}
+
+std::string orderBy(Sort sort) {
+    if (!sort.by) sort.by = &kFields[kDate];
+    std::string keys;
+    for (const Field* f : {sort.by, &kFields[kDate], &kFields[kFile], &kFields[kNumber]}) {
+        const std::string key = sortKey(*f, sort.reverse);
+        if (keys.find(key) == std::string::npos) keys += key + ", ";
+    }
+    return keys + (sort.reverse ? "h.id DESC" : "h.id");
 }
 
 std::vector<std::string> records(SQLite::Statement& st) {
@@ -198,7 +205,7 @@ sqlite3_stmt* Database::prepare(const char* sql) {
 void Database::prepareInserts() {
     if (insert_) return;
     lookUp_.reset(prepare("SELECT record FROM header WHERE substr(record, 1, 12) = ? AND digest = ?"));
-    insert_.reset(prepare("INSERT INTO header(record, digest, num, day) VALUES (?, ?, ?, ?)"));
+    insert_.reset(prepare(insertStatement().c_str()));
     index_ = std::make_unique<SQLite::Statement>(db_, indexStatement());
 }
 
@@ -249,10 +256,12 @@ bool Database::Import::add(std::string_view record) {
     sqlite3_stmt* const ins = db_.insert_.get();
     check(sqlite3_bind_blob(ins, 1, record.data(), static_cast<int>(record.size()), SQLITE_STATIC));
     check(sqlite3_bind_int64(ins, 2, d));
-    const auto n = numberOf(record);
-    check(n ? sqlite3_bind_int64(ins, 3, *n) : sqlite3_bind_null(ins, 3));
-    const auto day = dayOf(record);
-    check(day ? sqlite3_bind_int64(ins, 4, *day) : sqlite3_bind_null(ins, 4));
+    int column = 3;
+    forEachValueField([&](const Field& f) {
+        const auto v = valueOf(record, f);
+        check(v ? sqlite3_bind_int64(ins, column, *v) : sqlite3_bind_null(ins, column));
+        ++column;
+    });
     const int rc = sqlite3_step(ins);
     sqlite3_reset(ins);
     check(rc);
@@ -268,15 +277,16 @@ void Database::Import::commit() {
     done_ = true;
 }
 
-std::vector<std::string> Database::find(const Condition& c, SortKey sort, std::optional<std::int64_t> limit) {
+std::vector<std::string> Database::find(const Condition& c, Sort sort, std::optional<std::int64_t> limit) {
     std::string sql = "SELECT h.record FROM header h WHERE " + c.sql + " ORDER BY " + orderBy(sort);
-    if (limit) sql += " LIMIT " + std::to_string(*limit);
+    if (limit) sql += " LIMIT ?";
     SQLite::Statement st(db_, sql);
     bindAll(st, c);
+    if (limit) st.bind(static_cast<int>(c.values.size()) + 1, static_cast<std::int64_t>(*limit));
     return records(st);
 }
 
-void Database::each(const Condition& c, SortKey sort, const std::function<void(std::string_view record)>& take) {
+void Database::each(const Condition& c, Sort sort, const std::function<void(std::string_view record)>& take) {
     SQLite::Statement st(db_, "SELECT h.record FROM header h WHERE " + c.sql + " ORDER BY " + orderBy(sort));
     bindAll(st, c);
     while (st.executeStep()) {
@@ -285,14 +295,14 @@ void Database::each(const Condition& c, SortKey sort, const std::function<void(s
     }
 }
 
-std::vector<std::string> Database::page(const Condition& c, SortKey sort, std::int64_t offset, std::int64_t count,
+std::vector<std::string> Database::page(const Condition& c, Sort sort, std::int64_t offset, std::int64_t count,
                                         std::int64_t total) {
     offset = std::clamp<std::int64_t>(offset, 0, std::max<std::int64_t>(total, 0));
     count = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(total - offset, 0));
     if (count == 0) return {};
     const bool fromEnd = offset > total - offset - count;
     const std::int64_t skip = fromEnd ? total - offset - count : offset;
-    SQLite::Statement st(db_, "SELECT h.record FROM header h WHERE " + c.sql + " ORDER BY " + orderBy(sort, fromEnd) +
+    SQLite::Statement st(db_, "SELECT h.record FROM header h WHERE " + c.sql + " ORDER BY " + orderBy(fromEnd ? Sort{sort.by, !sort.reverse} : sort) +
                                   " LIMIT ? OFFSET ?");
     bindAll(st, c);
     const int n = static_cast<int>(c.values.size());
@@ -306,12 +316,7 @@ std::vector<std::string> Database::page(const Condition& c, SortKey sort, std::i
 std::vector<std::string> Database::sameBoard(std::string_view bbs, std::string_view area, std::size_t entry,
                                              const std::vector<std::string>& phrases,
                                              const std::vector<std::int64_t>& numbers) {
-    // The index's columns follow the entries, the number left out.
-    static const char* const kColumns[] = {"file", "bbs", "date", "sender", "recipient", "subject", "flags", "area"};
-    const auto column = [](std::size_t e) -> std::string {
-        const auto at = std::find(kIndexed.begin(), kIndexed.end(), e);
-        return at == kIndexed.end() ? std::string() : kColumns[at - kIndexed.begin()];
-    };
+    const auto column = [](std::size_t e) { return std::string(kFields[e].textColumn); };
     // A phrase of the index for text that has a word in it; none for text without.
     const auto phrase = [](const std::string& col, const std::string& text) -> std::string {
         const bool word = std::any_of(text.begin(), text.end(), [](char ch) {
@@ -328,7 +333,7 @@ std::vector<std::string> Database::sameBoard(std::string_view bbs, std::string_v
     if (byNumber) {
         if (numbers.empty()) return {};
         // The number has no index: the board and the area narrow the index's answer.
-        for (const auto& p : {phrase(column(1), pcText(bbs)), phrase(column(kArea), pcText(area))})
+        for (const auto& p : {phrase(column(kBbs), pcText(bbs)), phrase(column(kArea), pcText(area))})
             if (!p.empty()) match += (match.empty() ? "" : " AND ") + p;
     } else {
         for (const auto& text : phrases)
@@ -338,8 +343,8 @@ std::vector<std::string> Database::sameBoard(std::string_view bbs, std::string_v
         match += ")";
     }
     // The board's and the area's bytes decide.
-    const Entry& b = kEntries[1];
-    const Entry& a = kEntries[kArea];
+    const messages::RecordEntry& b = kFields[kBbs].entry;
+    const messages::RecordEntry& a = kFields[kArea].entry;
     std::string sql = "SELECT h.record FROM header h WHERE substr(h.record, " + std::to_string(b.column) + ", " +
                       std::to_string(b.width) + ") = ? AND substr(h.record, " + std::to_string(a.column) + ", " +
                       std::to_string(a.width) + ") = ?";

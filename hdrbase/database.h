@@ -15,6 +15,7 @@
 
 struct sqlite3_stmt;
 
+#include "hdrbase/fields.h"
 #include "hdrbase/query.h"
 
 namespace hdrbase {
@@ -31,15 +32,11 @@ private:
 // How long a run waits for another run that holds the database.
 inline constexpr int kBusyTimeoutMs = 5 * 60 * 1000;
 
-enum class SortKey { Date, File, Number, From, Subject, Area };
-// The sorts by name, in the order that a list offers them.
-struct SortName {
-    const char* name;
-    SortKey key;
-};
-inline constexpr SortName kSortKeys[] = {
-    {"date", SortKey::Date}, {"file", SortKey::File},       {"number", SortKey::Number},
-    {"from", SortKey::From}, {"subject", SortKey::Subject}, {"area", SortKey::Area},
+// The order of the matches: by a sortable field, then by date, file and
+// number; `reverse` turns the whole order round.
+struct Sort {
+    const Field* by = &kFields[kDate];
+    bool reverse = false;
 };
 
 class Database {
@@ -67,16 +64,16 @@ public:
         bool done_ = false;
     };
 
-    // The records that match, sorted by the key and then by date, file and number.
-    std::vector<std::string> find(const Condition& c, SortKey sort, std::optional<std::int64_t> limit);
+    // The records that match, in the order `sort` gives, at most `limit` of them.
+    std::vector<std::string> find(const Condition& c, Sort sort, std::optional<std::int64_t> limit);
     std::int64_t count(const Condition& c);
     // Hands each match to `take` in the order of find, holding one at a time.
-    void each(const Condition& c, SortKey sort, const std::function<void(std::string_view record)>& take);
+    void each(const Condition& c, Sort sort, const std::function<void(std::string_view record)>& take);
     // The records from position `offset` (counted from 0) of the matches in
     // the order of find, at most `count` of them; `total` is how many match.
     // A page past the middle is read from the end in the reverse order, so
     // that no page reads past more than half of the matches.
-    std::vector<std::string> page(const Condition& c, SortKey sort, std::int64_t offset, std::int64_t count,
+    std::vector<std::string> page(const Condition& c, Sort sort, std::int64_t offset, std::int64_t count,
                                   std::int64_t total);
     // The records of one board and area (their entries' bytes as stored)
     // whose entry `entry` holds one of `phrases` as a phrase of the full-text

@@ -1,11 +1,14 @@
 // Imports: the lines of an import file, or the header blocks of the archive's members.
 #include "hdrbase/import.h"
 
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "archive/zip_reader.h"
 #include "hdrbase/record.h"
 #include "messages/header_record.h"
+#include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
@@ -23,11 +26,16 @@ void count(ImportCounts& c, bool added) { ++(added ? c.added : c.present); }
 }  // namespace
 
 std::string hostName(const std::string& dosPath) {
+    std::string host;
     try {
-        return screenlib::dospath::translate(dosPath);
+        host = screenlib::dospath::translate(dosPath);
     } catch (const screenlib::HostError&) {
         return dosPath;
     }
+    // From the root: the current directory may be one that -C chose.
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(host.empty() ? "." : host, ec);
+    return ec ? host : absolute.string();
 }
 
 ImportCounts importLines(Database& db, screenlib::LineSource& lines, const std::string& source, std::ostream& err) {
@@ -40,6 +48,11 @@ ImportCounts importLines(Database& db, screenlib::LineSource& lines, const std::
             ++lineNumber;
             if (const auto why = refusal(line)) {
                 err << "hdrbase: " << source << " line " << lineNumber << ": not a header record: " << *why << "\n";
+                ++c.refused;
+                continue;
+            }
+            if (const auto why = nameRefusal(line)) {
+                err << "hdrbase: " << source << " line " << lineNumber << ": refused: " << *why << "\n";
                 ++c.refused;
                 continue;
             }
@@ -63,7 +76,7 @@ ImportCounts importFile(const OpenDatabase& db, const std::string& dosPath, std:
     } catch (const screenlib::HostError& e) {
         throw Failure("cannot read the import file " + hostName(dosPath), hostReason(e));
     }
-    return importLines(db(), files.lines(kInputFile), hostName(dosPath), err);
+    return importLines(db(), files.lines(kInputFile), screenlib::caretForm(hostName(dosPath)), err);
 }
 
 namespace {
@@ -110,21 +123,20 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
     std::string host;
     const auto zip = openArchive(dosPath, host);
     ImportCounts c;
+    const std::vector<archive::MemberName> names = zip->memberNames();
     Database::Import tx(db());
-    for (std::size_t i = 0; i < zip->members(); ++i) {
-        const char* stored = zip->storedName(i);
-        const std::string name = stored ? stored : "";
-        if (archive::ZipReader::isDirectory(name)) continue;
-        const std::string what = "member " + name + " of " + host;
-        if (const auto unique = archive::memberUniqueName(name)) {
-            importMember(tx, *zip, i, *unique, what, err, c);
-        } else {
-            err << "hdrbase: " << what << ": passed over: its name is no unique file name of 12 characters at most\n";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const archive::MemberName& name = names[i];
+        const std::string what = "member " + screenlib::caretForm(name.stored) + " of " + screenlib::caretForm(host);
+        if (name.directory) continue;
+        if (!name.refusal.empty()) {
+            err << "hdrbase: " << what << ": passed over: " << name.refusal << "\n";
             ++c.refused;
             continue;
         }
+        importMember(tx, *zip, i, name.stored, what, err, c);
         if (progress)
-            err << "\rhdrbase: " << (i + 1) << " of " << zip->members() << " archive members, "
+            err << "\rhdrbase: " << (i + 1) << " of " << names.size() << " archive members, "
                 << (c.added + c.present) << " records" << std::flush;
     }
     if (progress) err << "\n";

@@ -12,8 +12,8 @@
 
 namespace hdrbase {
 
-// A DOS path as the host names it, for messages; as written when it has no
-// host form (an unmapped drive).
+// A DOS path as the host names it, for messages, from the root; as written
+// when it has no host form (an unmapped drive).
 std::string hostName(const std::string& dosPath);
 
 struct ImportCounts {

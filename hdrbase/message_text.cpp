@@ -6,6 +6,7 @@
 #include "hdrbase/import.h"
 #include "hdrbase/record.h"
 #include "messages/message_scan.h"
+#include "screenlib/host/blanks.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 
@@ -55,12 +56,13 @@ std::vector<std::string> ArchiveMessageText::lines(std::string_view record) {
     }
     try {
         archive::ZipReader zip(host);
+        // The member that the unzip batch delivers for the name.
         std::optional<std::size_t> member;
-        for (std::size_t i = 0; i < zip.members(); ++i) {
-            const char* stored = zip.storedName(i);
-            if (!stored) continue;
-            const auto unique = archive::memberUniqueName(stored);
-            if (unique && sameName(*unique, name)) member = i;
+        const auto names = zip.memberNames();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const archive::MemberName& n = names[i];
+            if (n.directory || !n.refusal.empty() || !n.unpacked) continue;
+            if (sameName(screenlib::withoutTrailingBlanks(archive::memberFileName(n.stored)), name)) member = i;
         }
         if (!member) throw Failure("cannot read " + name, "the archive " + host + " holds no such file");
         auto in = zip.lines(*member);

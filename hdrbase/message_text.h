@@ -20,8 +20,8 @@ public:
 };
 
 // The message read from the archive ZIPPATH+ZIPNAME: the member that the
-// record's file name names (case aside; of several, the last, which an unpack
-// leaves), read with libzip, and in it the message of the record's number
+// unzip batch delivers for the record's file name (case aside; of several,
+// the last it unpacks), read with libzip, and in it the message of the record's number
 // found by the finder's own scan. At most kMaxMessageBytes of lines are kept;
 // the rest of a longer message is left out.
 class ArchiveMessageText final : public MessageText {

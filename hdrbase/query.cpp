@@ -5,29 +5,22 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 
+#include "hdrbase/fields.h"
 #include "hdrbase/record.h"
 
 namespace hdrbase {
 
 namespace {
 
-// The text fields and the column of the full-text index that holds each.
-struct TextField {
-    std::string_view field, column;
-};
-constexpr TextField kTextFields[] = {
-    {"file", "file"},   {"bbs", "bbs"},         {"from", "sender"}, {"to", "recipient"},
-    {"subject", "subject"}, {"flags", "flags"}, {"area", "area"},
-};
-
 enum class Kind { All, Text, Range, Not, And, Or };
 
 struct Node {
     Kind kind = Kind::All;
-    std::string column;  // Text: the index column, empty for any; Range: h.num or h.day
+    std::string column;  // Text: the index column, empty for any; Range: the value column (h.num, h.day)
     std::string text;    // Text: the word or phrase
     bool prefix = false;
     std::optional<std::int64_t> lo, hi;  // Range: the ends, none when open
@@ -51,13 +44,20 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-bool isField(const std::string& name) {
-    if (name == "number" || name == "date") return true;
-    return std::any_of(std::begin(kTextFields), std::end(kTextFields),
-                       [&](const TextField& f) { return f.field == name; });
+// A name before a colon that can only be meant as a field: letters alone.
+// Anything else ("12:30", "re:", "c:\\dos") is part of a word.
+bool looksLikeField(std::string_view name) {
+    return !name.empty() &&
+           std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
-std::vector<Token> lex(std::string_view q) {
+// The operators in another case than capitals: searched as words, and noted.
+bool isOperatorInLowerCase(const std::string& word) {
+    const std::string l = lower(word);
+    return (l == "and" || l == "or" || l == "not") && word != "AND" && word != "OR" && word != "NOT";
+}
+
+std::vector<Token> lex(std::string_view q, std::vector<std::string>& lowerOperators) {
     std::vector<Token> out;
     std::size_t i = 0;
     auto phrase = [&](Token& t) {
@@ -98,9 +98,15 @@ std::vector<Token> lex(std::string_view q) {
             out.push_back(t);
             continue;
         }
+        if (isOperatorInLowerCase(word) &&
+            std::find(lowerOperators.begin(), lowerOperators.end(), word) == lowerOperators.end())
+            lowerOperators.push_back(word);
         const std::size_t colon = word.find(':');
-        if (colon != std::string::npos && isField(lower(word.substr(0, colon)))) {
+        if (colon != std::string::npos && looksLikeField(word.substr(0, colon))) {
             t.field = lower(word.substr(0, colon));
+            if (!findField(t.field))
+                throw QueryError("there is no field " + word.substr(0, colon) + ": (the fields are " +
+                                 fieldNames(", ") + "; \"" + word + "\" in quotes is searched as words)");
             word.erase(0, colon + 1);
             if (word.empty()) {
                 if (i < q.size() && q[i] == '"') {
@@ -139,7 +145,28 @@ std::optional<std::int64_t> wholeNumber(std::string_view s) {
     return v;
 }
 
-// The first and last day (YYYYMMDD) that YYYY, YYYY-MM or YYYY-MM-DD stands for.
+// A message number of any length. Leading zeros count for nothing; a number
+// beyond what 64 bits hold is taken as the largest they hold, which no
+// record's number reaches, so that it compares as the number it is.
+std::optional<std::int64_t> messageNumber(std::string_view s) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    s.remove_prefix(std::min(s.find_first_not_of('0'), s.size()));
+    constexpr std::size_t kDigits = 18;  // 999,999,999,999,999,999 still fits
+    if (s.size() > kDigits) return std::numeric_limits<std::int64_t>::max();
+    std::int64_t v = 0;
+    for (char c : s) v = v * 10 + (c - '0');
+    return v;
+}
+
+bool isLeapYear(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+std::int64_t daysIn(std::int64_t year, std::int64_t month) {
+    constexpr std::int64_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// The first and last day (YYYYMMDD) that YYYY, YYYY-MM or YYYY-MM-DD stands
+// for; none when it is not written so or names no day of the calendar.
 std::optional<std::pair<std::int64_t, std::int64_t>> dateSpan(std::string_view s) {
     if (s.size() != 4 && s.size() != 7 && s.size() != 10) return std::nullopt;
     if ((s.size() > 4 && s[4] != '-') || (s.size() > 7 && s[7] != '-')) return std::nullopt;
@@ -149,20 +176,21 @@ std::optional<std::pair<std::int64_t, std::int64_t>> dateSpan(std::string_view s
     const auto month = wholeNumber(s.substr(5, 2));
     if (!month || *month < 1 || *month > 12) return std::nullopt;
     const std::int64_t ym = *year * 10000 + *month * 100;
-    if (s.size() == 7) return std::pair{ym + 1, ym + 31};
+    if (s.size() == 7) return std::pair{ym + 1, ym + daysIn(*year, *month)};
     const auto day = wholeNumber(s.substr(8, 2));
-    if (!day || *day < 1 || *day > 31) return std::nullopt;
+    if (!day || *day < 1 || *day > daysIn(*year, *month)) return std::nullopt;
     return std::pair{ym + *day, ym + *day};
 }
 
-Node rangeNode(const Token& t) {
-    const bool isDate = t.field == "date";
-    const std::string example = isDate ? "date: takes YYYY, YYYY-MM or YYYY-MM-DD, or a range A..B of them"
-                                       : "number: takes a number or a range A..B of numbers";
+Node rangeNode(const Token& t, const Field& field) {
+    const bool isDate = field.kind == FieldKind::Date;
+    const std::string name(field.name);
+    const std::string example = isDate ? name + ": takes a day of the calendar as YYYY, YYYY-MM or YYYY-MM-DD, or a range A..B of them"
+                                       : name + ": takes a number or a range A..B of numbers";
     if (t.prefix) throw QueryError(example + ", not a prefix (" + t.text + "*)");
     Node n;
     n.kind = Kind::Range;
-    n.column = isDate ? "h.day" : "h.num";
+    n.column = "h." + std::string(field.valueColumn);
     const std::string_view text = t.text;
     const std::size_t dots = text.find("..");
     const std::string_view from = dots == std::string_view::npos ? text : text.substr(0, dots);
@@ -172,15 +200,18 @@ Node rangeNode(const Token& t) {
         if (s.empty()) return std::nullopt;
         if (isDate) {
             const auto span = dateSpan(s);
-            if (!span) throw QueryError(example + ": \"" + t.text + "\" is not one");
+            if (!span) throw QueryError(example + ": \"" + std::string(s) + "\" is not one");
             return upper ? span->second : span->first;
         }
-        const auto v = wholeNumber(s);
-        if (!v) throw QueryError(example + ": \"" + t.text + "\" is not one");
+        const auto v = messageNumber(s);
+        if (!v) throw QueryError(example + ": \"" + std::string(s) + "\" is not one");
         return v;
     };
     n.lo = bound(from, false);
     n.hi = bound(to, true);
+    if (n.lo && n.hi && *n.lo > *n.hi)
+        throw QueryError(name + ":" + t.text + " ends before it begins (write the earlier end first: " + name + ":" +
+                         std::string(to) + ".." + std::string(from) + ")");
     return n;
 }
 
@@ -231,8 +262,7 @@ Node textNode(const Token& t) {
     n.kind = Kind::Text;
     n.text = t.text;
     n.prefix = t.prefix;
-    for (const auto& f : kTextFields)
-        if (f.field == t.field) n.column = std::string(f.column);
+    if (const Field* f = findField(t.field)) n.column = std::string(f->textColumn);
     return n;
 }
 
@@ -330,7 +360,8 @@ private:
         Token word = t;
         if (word.field.empty()) word.field = field;
         if (word.field.empty() && !word.quoted && word.text == "*") return Node{};
-        if (word.field == "number" || word.field == "date") return rangeNode(word);
+        const Field* f = findField(word.field);
+        if (f && f->kind != FieldKind::Text) return rangeNode(word, *f);
         return textNode(word);
     }
 
@@ -477,13 +508,14 @@ private:
 
 namespace {
 
-Node parse(std::string_view query) {
+// The tree of a query; the operators written in lower case (searched as words) go to `lowerOperators`.
+Node parse(std::string_view query, std::vector<std::string>& lowerOperators) {
     // Control characters are never part of a word of the index: they separate
     // words like blanks (and a character 0 would end the expression early).
     std::string text = queryText(query);
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    return Parser(lex(text)).query();
+    return Parser(lex(text, lowerOperators)).query();
 }
 
 void collectTerms(const Node& n, std::vector<TextTerm>& out) {
@@ -495,14 +527,15 @@ void collectTerms(const Node& n, std::vector<TextTerm>& out) {
 }  // namespace
 
 std::vector<TextTerm> textTerms(std::string_view query) {
+    std::vector<std::string> lowerOperators;
     std::vector<TextTerm> out;
-    collectTerms(parse(query), out);
+    collectTerms(parse(query, lowerOperators), out);
     return out;
 }
 
 Condition translate(std::string_view query) {
-    Node tree = parse(query);
     Condition c;
+    const Node tree = parse(query, c.lowerCaseOperators);
     c.sql = SqlWriter(c).write(tree);
     return c;
 }

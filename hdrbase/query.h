@@ -19,10 +19,14 @@ struct QueryError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A condition on the table `header` (as `h`) with the values of its "?" in order.
+// A condition on the table `header` (as `h`) with the values of its "?" in
+// order. The SQL is made of the translation's own words alone: every word,
+// number and date of the query reaches the database as a bound value.
 struct Condition {
     std::string sql;
     std::vector<std::variant<std::int64_t, std::string>> values;
+    // "and", "or", "not" (any case but capitals) of the query, searched as words.
+    std::vector<std::string> lowerCaseOperators;
 };
 
 // Translates a query:
@@ -30,12 +34,14 @@ struct Condition {
 //   field:word, field:"a phrase", field:(group)
 //                         in one entry: file bbs date from to subject flags area
 //   word*                 a prefix
-//   number:N, number:A..B message numbers, compared as numbers
-//   date:D, date:A..B     D is YYYY, YYYY-MM or YYYY-MM-DD; either end may be left open
+//   number:N, number:A..B message numbers of any length, compared as numbers
+//   date:D, date:A..B     D is YYYY, YYYY-MM or YYYY-MM-DD, a day of the calendar;
+//                         either end may be left open, neither comes after the other
 //   a b, a AND b          both;  a OR b  either;  NOT a  not a;  ( ) group
 //   *                     every record
 // Free words and phrases become one full-text match where they can, ranges
-// indexed column tests. Throws QueryError.
+// indexed column tests. Throws QueryError, also for a field name that is
+// none (letters before a colon).
 Condition translate(std::string_view query);
 
 // A word, phrase or prefix of a query that looks in the text of the entries,

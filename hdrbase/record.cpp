@@ -4,6 +4,7 @@
 #include "messages/header_record.h"
 #include "screenlib/host/blanks.h"
 #include "screenlib/host/cp437.h"
+#include "screenlib/host/unique_name.h"
 #include "screenlib/host/utf8.h"
 
 namespace hdrbase {
@@ -17,7 +18,7 @@ std::string_view trimmed(std::string_view s) { return screenlib::withoutBlanksAr
 }  // namespace
 
 std::string_view entryBytes(std::string_view record, std::size_t entry) {
-    const Entry& e = kEntries[entry];
+    const messages::RecordEntry& e = kFields[entry].entry;
     if (record.size() < e.column) return {};
     return record.substr(e.column - 1, e.width);
 }
@@ -73,6 +74,15 @@ std::optional<std::int64_t> dayOf(std::string_view record) {
     return std::nullopt;
 }
 
+std::optional<std::int64_t> valueOf(std::string_view record, const Field& field) {
+    switch (field.kind) {
+    case FieldKind::Number: return numberOf(record);
+    case FieldKind::Date: return dayOf(record);
+    case FieldKind::Text: break;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> refusal(std::string_view line) {
     if (line.size() != messages::kRecordLength) {
         std::string why = std::to_string(line.size()) + " characters where a header record has " +
@@ -84,6 +94,13 @@ std::optional<std::string> refusal(std::string_view line) {
     if (line.back() != ' ') return "column 164 is not a blank";
     if (trimmed(entryBytes(line, kFile)).empty()) return "no unique file name in columns 1 to 12";
     return std::nullopt;
+}
+
+std::optional<std::string> nameRefusal(std::string_view record) {
+    const std::string_view name = screenlib::withoutTrailingBlanks(entryBytes(record, kFile));
+    const auto fault = screenlib::uniqueNameFault(name);
+    if (!fault) return std::nullopt;
+    return "its unique file name " + screenlib::caretForm(name) + " " + std::string(screenlib::describe(*fault));
 }
 
 std::int64_t digest(std::string_view bytes) {

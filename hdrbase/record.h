@@ -1,43 +1,16 @@
 // The entries of a 164-character header record as the database reads them.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "messages/header_record.h"
+#include "hdrbase/fields.h"
 
 namespace hdrbase {
 
-// One entry of the record: its query field name, its columns (counted from 1)
-// and whether free words look in it.
-struct Entry {
-    const char* field;
-    std::size_t column;
-    std::size_t width;
-};
-
-// The nine entries in record order. Named after what they hold in both reader
-// layouts: the board (BlueWave: "NA"), the date and time, the message number,
-// who wrote it, to whom, the subject, the third-line tail (the reply number or
-// flags; BlueWave: "NA") and the area or conference.
-inline constexpr std::array<Entry, 9> kEntries = {{
-    {"file", messages::record::kUniqueName.column, messages::record::kUniqueName.width},
-    {"bbs", messages::record::kBbs.column, messages::record::kBbs.width},
-    {"date", messages::record::kDate.column, messages::record::kDate.width},
-    {"number", messages::record::kNumber.column, messages::record::kNumber.width},
-    {"from", messages::record::kFrom.column, messages::record::kFrom.width},
-    {"to", messages::record::kTo.column, messages::record::kTo.width},
-    {"subject", messages::record::kSubject.column, messages::record::kSubject.width},
-    {"flags", messages::record::kTail.column, messages::record::kTail.width},
-    {"area", messages::record::kArea.column, messages::record::kArea.width},
-}};
-
-inline constexpr std::size_t kFile = 0, kDate = 2, kNumber = 3, kFrom = 4, kSubject = 6, kArea = 8;
-
-// The raw bytes of an entry.
+// The raw bytes of entry `entry` (a position in kFields).
 std::string_view entryBytes(std::string_view record, std::size_t entry);
 // The same without the blanks at both ends: the PC characters as they are.
 std::string_view entryWord(std::string_view record, std::size_t entry);
@@ -58,8 +31,16 @@ std::optional<std::int64_t> numberOf(std::string_view record);
 // years 80 to 99 as 1980 to 1999 and 00 to 79 as 2000 to 2079.
 std::optional<std::int64_t> dayOf(std::string_view record);
 
+// The value of a Number or Date field: numberOf or dayOf.
+std::optional<std::int64_t> valueOf(std::string_view record, const Field& field);
+
 // Why a line of an import file cannot be a header record, or none when it can.
 std::optional<std::string> refusal(std::string_view line);
+
+// Why the unique file name of a header record (columns 1 to 12, blanks at the
+// end dropped) cannot be fetched by the finder, or none when it can. Control
+// characters in the reason are in caret form.
+std::optional<std::string> nameRefusal(std::string_view record);
 
 // A stable 64-bit digest of the record bytes (FNV-1a), for finding a record
 // already stored.

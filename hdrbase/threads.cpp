@@ -14,8 +14,6 @@ namespace hdrbase {
 
 namespace {
 
-constexpr std::size_t kBbs = 1, kTail = 7;
-
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A leading reply mark: "Re:", "Re^2:", "Re[2]:", "RE:" (any case), and its blanks.

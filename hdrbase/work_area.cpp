@@ -2,6 +2,7 @@
 #include "hdrbase/work_area.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -41,7 +42,13 @@ std::string inquiryDosPath(const messages::Settings& s) {
 
 }  // namespace
 
-messages::Settings workAreaSettings(const std::string& program) {
+std::string currentDirectory() {
+    std::error_code ec;
+    const auto here = std::filesystem::current_path(ec);
+    return ec ? std::string(".") : here.string();
+}
+
+messages::Settings workAreaSettings(const std::string& whereItRuns) {
     messages::Settings s;
     try {
         messages::readSettingsFile(s);
@@ -52,9 +59,9 @@ messages::Settings workAreaSettings(const std::string& program) {
         if (e.number == screenlib::err::IllegalFunctionCall && !item.empty())
             why = "its item " + std::string(item) + " holds a control character";
         else if (e.number == screenlib::err::FileNotFound)
-            why += " (" + program + " runs from the directory that holds it; an example is " +
-                   messages::exampleSettingsPath() + ")";
-        throw Failure(std::string("cannot read the settings file ") + messages::kSettingsFile, why);
+            why += " (" + whereItRuns + "; an example is " + messages::exampleSettingsPath() + ")";
+        throw Failure("cannot read the settings file " + std::string(messages::kSettingsFile) + " in " + currentDirectory(),
+                      why);
     }
 }
 
@@ -65,24 +72,31 @@ std::string databasePath(const messages::Settings& s) {
     } catch (const screenlib::HostError& e) {
         throw Failure("cannot use DBDATAPATH " + s.DBDATAPATH, screenlib::errorMessage(e.number));
     }
-    if (!screenlib::dospath::isDirectory(dir.empty() ? "." : dir)) throw Failure("cannot use DBDATAPATH " + dir, "no such directory");
-    const std::string name = std::string(screenlib::withoutTrailingBlanks(s.HEADERNAME));
+    if (!screenlib::dospath::isDirectory(dir.empty() ? "." : dir))
+        throw Failure("cannot use DBDATAPATH " + std::filesystem::absolute(dir.empty() ? "." : dir).string(),
+                      "no such directory");
+    const std::string name(screenlib::withoutTrailingBlanks(s.HEADERNAME));
     if (name.empty()) throw Failure("cannot name the database", "HEADERNAME in postrak.set is empty");
-    return screenlib::dospath::resolve(s.DBDATAPATH + "\\" + name + ".db");
+    return std::filesystem::absolute(screenlib::dospath::resolve(s.DBDATAPATH + "\\" + name + ".db")).string();
 }
 
 std::string inquiryFileName(const messages::Settings& s) { return hostName(inquiryDosPath(s)); }
 
 InquiryWritten writeInquiryFile(const messages::Settings& s, const std::vector<std::string>& records, bool append) {
     const std::string path = inquiryDosPath(s);
-    InquiryWritten w{0, hostName(path)};
+    InquiryWritten w{0, hostName(path), {}};
     // One entry per message: postrak finds a file's message by its number alone.
     std::vector<std::string> entries;
     std::set<std::string> seen;
     for (const auto& r : records) {
+        if (const auto why = nameRefusal(r)) {
+            w.passedOver.push_back("passed over the record of message " + pcText(entryBytes(r, kNumber)) + ": " + *why);
+            continue;
+        }
         std::string entry = messages::inquiryLine(r, entryBytes(r, kNumber));
         if (seen.insert(entry).second) entries.push_back(std::move(entry));
     }
+    if (entries.empty()) return w;
     try {
         screenlib::FileTable files;
         files.open(kInquiryFile, path, append ? screenlib::FileMode::Append : screenlib::FileMode::OutputAtomic);

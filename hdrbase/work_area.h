@@ -10,17 +10,25 @@
 
 namespace hdrbase {
 
-// "postrak.set" of the current directory; a Failure that says why it cannot be
-// read (naming `program` as the one that runs from its directory).
-messages::Settings workAreaSettings(const std::string& program = "hdrbase");
+// The current directory, to name where a relative path was looked for.
+std::string currentDirectory();
 
-// The host path of the database, DBDATAPATH\HEADERNAME.db, in a directory that exists.
+// "postrak.set" of the current directory; a Failure that says why it cannot be
+// read, and where it was looked for; for a missing file `whereItRuns` says
+// from where the program runs.
+messages::Settings workAreaSettings(
+    const std::string& whereItRuns = "hdrbase runs from the directory that holds it, or from DIR with -C DIR");
+
+// The host path of the database, DBDATAPATH\HEADERNAME.db, in a directory that
+// exists; from the root, so that every message about it names where it is.
 std::string databasePath(const messages::Settings& s);
 
-// What writeInquiryFile wrote: how many entries, and the host name of the file.
+// What writeInquiryFile wrote: how many entries, the host name of the file,
+// and why each record passed over was.
 struct InquiryWritten {
     std::size_t entries = 0;
     std::string where;
+    std::vector<std::string> passedOver;
 };
 
 // The host name of the inquiry file DBDATAPATH\INQFILE; a Failure when INQFILE is empty.
@@ -29,7 +37,10 @@ std::string inquiryFileName(const messages::Settings& s);
 // Writes one inquiry line for each message of `records` (a message named twice
 // is written once), in their order, as DBDATAPATH\INQFILE: replaced whole
 // (written beside it and renamed over it) or, with `append`, added to its end
-// behind a line end. A Failure names the file and why.
+// behind a line end. A record whose unique file name postrak cannot fetch (a
+// database filled before imports refused such names may hold one) is passed
+// over: a line end in it would split its inquiry line. With no entry left the
+// file is left as it was. A Failure names the file and why.
 InquiryWritten writeInquiryFile(const messages::Settings& s, const std::vector<std::string>& records, bool append);
 
 // The line that postrak's output routes write ahead of the record's message

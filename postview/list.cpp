@@ -1,6 +1,7 @@
 // The list screen: the matches or a thread, a page at a time, with the marks.
 #include <algorithm>
 
+#include "hdrbase/fields.h"
 #include "hdrbase/record.h"
 #include "hdrbase/threads.h"
 #include "postview/moves.h"
@@ -33,6 +34,16 @@ std::string dateText(std::string_view record) {
         return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2);
     }
     return cut(std::string(hdrbase::entryWord(record, hdrbase::kDate)), 10);
+}
+
+// The sortable field after `field` in the field table, round to the first.
+const hdrbase::Field& nextSort(const hdrbase::Field& field) {
+    const std::size_t n = hdrbase::kFields.size();
+    for (std::size_t k = 1; k <= n; ++k) {
+        const hdrbase::Field& next = hdrbase::kFields[(hdrbase::fieldIndex(field) + k) % n];
+        if (next.sortable) return next;
+    }
+    return field;
 }
 
 }  // namespace
@@ -86,7 +97,7 @@ void Postview::drawList() {
     std::string count = std::to_string(n) + (n == 1 ? " message" : " messages");
     if (const std::int64_t marked = marks_.count(matches_->size()); marked > 0)
         count += ", " + std::to_string(marked) + " marked";
-    if (!thread_) count += ", by " + std::string(hdrbase::kSortKeys[sortChoice_].name);
+    if (!thread_) count += ", by " + std::string(sortedBy_->name);
     const std::size_t room = 80 - count.size() - 1;
     if (title.size() > room) title = title.substr(0, room - 3) + "...";
     m.locate(kTitleRow, 1);
@@ -153,9 +164,7 @@ Step Postview::listKey(const screenlib::Key& key) {
         if (thread_) {
             note("A thread stands in the order of its replies.", false);
         } else {
-            sortChoice_ = (sortChoice_ + 1) % std::size(hdrbase::kSortKeys);
-            matches_ = std::make_unique<QueryRows>(*db_, matches_->condition(), hdrbase::kSortKeys[sortChoice_].key);
-            matchPlace_ = {};
+            sortBy(nextSort(*sortedBy_));
         }
     } else if (screenlib::isLetter(key, 'T')) {
         if (n > 0) showThread(rows().record(at));
@@ -173,6 +182,12 @@ Step Postview::listKey(const screenlib::Key& key) {
         return Step::End;
     }
     return Step::List;
+}
+
+void Postview::sortBy(const hdrbase::Field& field) {
+    sortedBy_ = &field;
+    matches_ = std::make_unique<QueryRows>(*db_, matches_->condition(), hdrbase::Sort{sortedBy_});
+    matchPlace_ = {};
 }
 
 void Postview::showThread(const std::string& record) {

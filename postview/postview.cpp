@@ -60,7 +60,7 @@ Rows& Postview::rows() {
 Step Postview::start() {
     m.setErrorHandler([this](int number) { errorHandler(number); });
     try {
-        s = hdrbase::workAreaSettings("postview");
+        s = hdrbase::workAreaSettings("postview runs from the directory that holds it");
         db_ = std::make_unique<hdrbase::Database>(hdrbase::databasePath(s), false);
     } catch (const hdrbase::Failure& f) {
         cannotStart(f.what_failed() + ": " + f.what());
@@ -125,7 +125,7 @@ Step Postview::openQuery(const std::string& query) {
         return Step::QueryLine;
     }
     query_ = query;
-    matches_ = std::make_unique<QueryRows>(*db_, std::move(c), hdrbase::kSortKeys[sortChoice_].key);
+    matches_ = std::make_unique<QueryRows>(*db_, std::move(c), hdrbase::Sort{sortedBy_});
     thread_.reset();
     if (marks_.all()) marks_.clear();  // every match of the query before
     matchPlace_ = {};

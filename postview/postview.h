@@ -91,6 +91,7 @@ private:
     Step databaseFailed(const std::string& why);
 
     Rows& rows();
+    void sortBy(const hdrbase::Field& field);
 
     screenlib::Machine& m;
     Step step_ = Step::Start;
@@ -105,7 +106,7 @@ private:
     std::unique_ptr<ThreadRows> thread_;  // shown instead of the matches while it is there
     std::optional<HitFinder> hits_;
     Marks marks_;
-    std::size_t sortChoice_ = 0;  // into hdrbase::kSortKeys
+    const hdrbase::Field* sortedBy_ = &hdrbase::kFields[hdrbase::kDate];
 
     // Where each list stands: its current row and its first row shown.
     struct Place {

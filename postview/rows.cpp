@@ -5,7 +5,7 @@
 
 namespace postview {
 
-QueryRows::QueryRows(hdrbase::Database& db, hdrbase::Condition c, hdrbase::SortKey sort)
+QueryRows::QueryRows(hdrbase::Database& db, hdrbase::Condition c, hdrbase::Sort sort)
     : db_(db), c_(std::move(c)), sort_(sort), total_(db_.count(c_)) {}
 
 const std::string& QueryRows::record(std::int64_t i) {

@@ -30,10 +30,10 @@ public:
 // page it lies in and one on either side.
 class QueryRows final : public Rows {
 public:
-    QueryRows(hdrbase::Database& db, hdrbase::Condition c, hdrbase::SortKey sort);
+    QueryRows(hdrbase::Database& db, hdrbase::Condition c, hdrbase::Sort sort);
     std::int64_t size() const override { return total_; }
     const std::string& record(std::int64_t i) override;
-    hdrbase::SortKey sort() const { return sort_; }
+    hdrbase::Sort sort() const { return sort_; }
     const hdrbase::Condition& condition() const { return c_; }
 
     static constexpr std::int64_t kPage = 20;
@@ -41,7 +41,7 @@ public:
 private:
     hdrbase::Database& db_;
     hdrbase::Condition c_;
-    hdrbase::SortKey sort_;
+    hdrbase::Sort sort_;
     std::int64_t total_ = 0;
     std::int64_t first_ = 0;  // the position of held_[0]
     std::vector<std::string> held_;

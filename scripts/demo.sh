@@ -8,12 +8,13 @@
 # BUILD_DIR (default: build) is the build directory, DEMO_DIR (default: ./demo)
 # the work area, which is made afresh at every run.
 #
-# The work area, laid out by postrak-setup, holds a settings file with host
-# paths and the document file in the work directory; then an archive made by
-# the project's own pkzip with two files of saved messages (one of each reader
-# format), an inquiry file, a third file of saved messages waiting for harvst
-# where the reader saves them, and the header database that hdrbase fills
-# from the archive's saved messages, ready for postview.
+# The work area, laid out by postrak-setup, holds a settings file with paths
+# relative to it, the launchers postrak and harvst, and the document file in
+# the work directory; then an archive made by the project's own pkzip with two
+# files of saved messages (one of each reader format), an inquiry file, a third
+# file of saved messages waiting for harvst where the reader saves them, and
+# the header database that hdrbase fills from the archive's saved messages,
+# ready for postview.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -47,11 +48,12 @@ demo=$(cd "$demo" && pwd)
 case $demo in
 / | "$root" | "${HOME:-/}") echo "demo.sh: will not lay out the demo in $demo" >&2; exit 1 ;;
 esac
-rm -rf "${demo:?}"/{archive,work,reader,db,dbdata,ptrktemp,postrak.set}
-# The directories, the settings file and the manual in the work directory, as
-# postrak-setup lays them out for real use: host paths into the demo, blue
-# background, grey text, yellow highlights, light red alarms, the keyboard as
-# input and the screen as output, and the programs of the build.
+rm -rf "${demo:?}"/{archive,work,reader,db,dbdata,ptrktemp,postrak.set,postrak,harvst}
+# The directories, the settings file, the launchers and the manual in the work
+# directory, as postrak-setup lays them out for real use: paths relative to the
+# demo, blue background, grey text, yellow highlights, light red alarms, the
+# keyboard as input and the screen as output, and the programs of the build on
+# the launchers' drive P:.
 "$build/postrak-setup" "$demo" >/dev/null
 
 # Text in the PC character set with CR LF line ends: "@" stands for the
@@ -183,5 +185,5 @@ echo "Demo work area laid out in $demo (postview: cd $demo && $build/postview su
 if ((run)); then
     cd "$demo"
     export COMSPEC="$build/batchsh"
-    exec "$build/postrak"
+    exec ./postrak
 fi

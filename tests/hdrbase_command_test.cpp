@@ -41,18 +41,109 @@ protected:
     }
 };
 
-TEST_F(CommandTest, UsageAndVersion) {
-    for (auto args : {std::vector<std::string>{}, std::vector<std::string>{"--help"}}) {
+TEST_F(CommandTest, UsageHelpAndVersion) {
+    for (auto args : {std::vector<std::string>{"--help"}, std::vector<std::string>{"-h"}}) {
         const Outcome r = hdrbase(args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out.rfind("usage: hdrbase", 0), 0u) << r.out;
-        EXPECT_NE(r.out.find("inquiry"), std::string::npos);
+        EXPECT_NE(r.out.find("Commands: import, search, inquiry;"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("number:1200..1299"), std::string::npos);
+        // The field line comes from the field table: every field but the number.
+        EXPECT_NE(r.out.find("in one entry: file bbs date from to subject flags area\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("-C DIR"), std::string::npos);
     }
     EXPECT_EQ(hdrbase({"--version"}).out, "hdrbase " + std::string(screenlib::info::version()) + "\n");
-    const Outcome bad = hdrbase({"serch", "x"});
-    EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.err.rfind("hdrbase: cannot read the command line: ", 0), 0u) << bad.err;
+
+    // Each command's help holds its own options only.
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> has, hasNot;
+    } helps[] = {
+        {{"import", "--help"}, {"usage: hdrbase import", "--archive", "FILE"}, {"number:", "--append", "--sort", "--count"}},
+        {{"search", "-h"},
+         {"usage: hdrbase search", "--count", "--output", "--reverse", "--limit", "number:1200..1299",
+          "FIELD:{file,date,number,from,subject,area}"},
+         {"--archive", "--append"}},
+        {{"-C", "x", "inquiry", "--help"}, {"usage: hdrbase inquiry", "--append", "--sort", "--reverse"}, {"--archive", "--count"}},
+    };
+    for (const auto& h : helps) {
+        SCOPED_TRACE(h.args[h.args.size() - 2]);
+        const Outcome r = hdrbase(h.args);
+        EXPECT_EQ(r.status, 0);
+        for (const auto& text : h.has) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+        for (const auto& text : h.hasNot) EXPECT_EQ(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    }
+
+    // No command, an unknown one, and an option of another command.
+    const Outcome none = hdrbase({});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err.rfind("usage: hdrbase [-C DIR] COMMAND", 0), 0u) << none.err;
+    EXPECT_EQ(hdrbase({"-C", scratch.path().string()}).status, 2);
+    const Outcome unknown = hdrbase({"serach", "x"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "hdrbase: unknown command \"serach\"; commands: import, search, inquiry\n");
+    EXPECT_EQ(hdrbase({"-C", ".", "inqury"}).err, "hdrbase: unknown command \"inqury\"; commands: import, search, inquiry\n");
+    EXPECT_EQ(hdrbase({"serach", "--help"}).status, 2) << "named, not answered with the help";
+    for (auto args : {std::vector<std::string>{"search", "--archive", "seed"}, std::vector<std::string>{"import", "--append"},
+                      std::vector<std::string>{"inquiry", "--count", "seed"}}) {
+        const Outcome r = hdrbase(args);
+        EXPECT_EQ(r.status, 2) << args[1];
+        EXPECT_EQ(r.err.rfind("hdrbase: cannot read the command line: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("(hdrbase " + args[0] + " --help tells the usage)"), std::string::npos) << r.err;
+    }
+}
+
+// -C DIR: the run is as if started in DIR, and the caller's directory stays.
+TEST_F(CommandTest, DirectoryOptionRunsAsIfStartedThere) {
+    fill();
+    const fsys::path elsewhere = scratch / "elsewhere";
+    fsys::create_directory(elsewhere);
+    fsys::current_path(elsewhere);
+    const Outcome r = hdrbase({"-C", scratch.path().string(), "search", "--count", "seed"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2\n");
+    EXPECT_EQ(hdrbase({"-C", "..", "search", "--count", "frost"}).out, "1\n");
+    EXPECT_EQ(hdrbase({"-C", "/", "-C", scratch.path().string(), "inquiry", "frost"}).status, 0);
+    EXPECT_EQ(readFile(inquiryPath()), "921015.LNH    1215 \r\n");
+    EXPECT_EQ(fsys::current_path(), elsewhere);
+
+    // Errors name the directory they looked in.
+    const Outcome noSettings = hdrbase({"-C", elsewhere.string(), "search", "seed"});
+    EXPECT_EQ(noSettings.status, 2);
+    EXPECT_EQ(noSettings.err.rfind("hdrbase: cannot read the settings file postrak.set in " + elsewhere.string() +
+                                       ": File not found",
+                                   0),
+              0u)
+        << noSettings.err;
+    const Outcome noDir = hdrbase({"-C", "nowhere", "search", "seed"});
+    EXPECT_EQ(noDir.status, 2);
+    EXPECT_EQ(noDir.err, "hdrbase: cannot change to the directory nowhere (from " + elsewhere.string() +
+                             "): No such file or directory\n");
+    EXPECT_EQ(fsys::current_path(), elsewhere);
+}
+
+// A word that is an operator in lower case is searched as a word, with a note.
+TEST_F(CommandTest, OperatorsInLowerCaseAreWordsWithANote) {
+    fill();
+    const struct {
+        std::vector<std::string> query;
+        const char* note;
+    } cases[] = {
+        {{"seed", "and", "frost"}, "hdrbase: note: \"and\" was searched as a word; the operator is written AND\n"},
+        {{"seed or frost", "Not", "or"},
+         "hdrbase: note: \"or\" and \"Not\" were searched as words; the operators are written OR, NOT\n"},
+        {{"seed", "OR", "frost"}, ""},
+        {{"subject:\"seed and swap\""}, ""},  // inside a phrase it is a word anyway
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"search", "--count"};
+        args.insert(args.end(), c.query.begin(), c.query.end());
+        const Outcome r = hdrbase(args);
+        EXPECT_EQ(r.err, c.note);
+    }
+    EXPECT_EQ(hdrbase({"search", "--count", "seed", "OR", "frost"}).out, "3\n");
+    EXPECT_EQ(hdrbase({"search", "--count", "seed", "or", "frost"}).status, 1) << "\"or\" is in no record";
 }
 
 TEST_F(CommandTest, SearchOutputsAndStatuses) {
@@ -79,6 +170,17 @@ TEST_F(CommandTest, SearchOutputsAndStatuses) {
     EXPECT_EQ(none.status, 1) << "no match, like grep";
     EXPECT_EQ(none.out, "");
     EXPECT_EQ(hdrbase({"search", "--count", "nothing"}).status, 1);
+
+    // Numbers of any length compare as numbers; one beyond every record matches nothing.
+    EXPECT_EQ(hdrbase({"search", "--count", "number:0000001201"}).out, "1\n");
+    const Outcome huge = hdrbase({"search", "number:123456789012345678901234567890"});
+    EXPECT_EQ(huge.status, 1) << huge.err;
+    EXPECT_EQ(huge.err, "");
+    // --reverse turns the order round, the default one too.
+    EXPECT_EQ(hdrbase({"search", "--reverse", "--limit=1", "--output=records", "*"}).out.substr(53, 5), "1215 ");
+    EXPECT_EQ(hdrbase({"search", "--sort=number", "--reverse", "--limit=1", "--output=records", "*"}).out.substr(53, 5),
+              "1215 ");
+    EXPECT_EQ(hdrbase({"search", "--sort=number", "--limit=1", "--output=records", "*"}).out.substr(53, 5), "12   ");
 }
 
 TEST_F(CommandTest, InquiryFileIsWrittenInItsColumnsAndReplacedOrAppended) {
@@ -149,12 +251,12 @@ TEST_F(CommandTest, BadInputIsReportedAndNothingWritten) {
     const std::string set = (scratch / "postrak.set").string();
     const std::vector<Case> cases = {
         {"a missing settings file", [&] { fsys::remove(set); }, {"search", "seed"},
-         "hdrbase: cannot read the settings file postrak.set: File not found (hdrbase runs from the directory that "
-         "holds it; an example is "},
+         "hdrbase: cannot read the settings file postrak.set in " + scratch.path().string() +
+             ": File not found (hdrbase runs from the directory that holds it, or from DIR with -C DIR; an example is "},
         {"a missing import file", [&] { fsys::remove(importPath()); }, {"import"},
          "hdrbase: cannot read the import file " + settings.DBDATAPATH + "/A4-in.txt: File not found"},
         {"a named import file that is missing", [] {}, {"import", "nowhere/A4-in.txt"},
-         "hdrbase: cannot read the import file nowhere/A4-in.txt: Path not found"},
+         "hdrbase: cannot read the import file " + (scratch / "nowhere/A4-in.txt").string() + ": Path not found"},
         {"a missing archive", [&] { settings.ZIPNAME = "NONE.ZIP"; writeSettings(); }, {"import", "--archive"},
          "hdrbase: cannot open the archive " + settings.ZIPPATH + "NONE.ZIP: No such file"},
         {"a missing DBDATAPATH", [&] {
@@ -181,10 +283,31 @@ TEST_F(CommandTest, BadInputIsReportedAndNothingWritten) {
              settings.DBDATAPATH += "\x1b";
              writeSettings();
          },
-         {"import"}, "hdrbase: cannot read the settings file postrak.set: its item DBDATAPATH holds a control character"},
+         {"import"}, "hdrbase: cannot read the settings file postrak.set in " + scratch.path().string() +
+                         ": its item DBDATAPATH holds a control character"},
         {"an empty query", [] {}, {"search"}, "hdrbase: cannot read the query: the query is empty"},
         {"a query of blanks", [] {}, {"inquiry", " ", ""}, "hdrbase: cannot read the query: the query is empty"},
         {"a query that is not closed", [] {}, {"search", "(seed"}, "hdrbase: cannot read the query: a ( is not closed"},
+        {"an unknown field", [] {}, {"search", "subjet:modem"},
+         "hdrbase: cannot read the query: there is no field subjet: (the fields are file, bbs, date, number, from, to, "
+         "subject, flags, area; \"subjet:modem\" in quotes is searched as words)"},
+        {"a day not in the calendar", [] {}, {"inquiry", "date:1992-02-30"},
+         "hdrbase: cannot read the query: date: takes a day of the calendar as YYYY, YYYY-MM or YYYY-MM-DD, or a "
+         "range A..B of them: \"1992-02-30\" is not one"},
+        {"a month not in the calendar", [] {}, {"search", "date:2020-13"}, "hdrbase: cannot read the query: date: takes"},
+        {"a range the wrong way round", [] {}, {"search", "date:1992-11..1992-10"},
+         "hdrbase: cannot read the query: date:1992-11..1992-10 ends before it begins (write the earlier end first: "
+         "date:1992-10..1992-11)"},
+        {"a number range the wrong way round", [] {}, {"inquiry", "number:1299..1200"},
+         "hdrbase: cannot read the query: number:1299..1200 ends before it begins"},
+        {"a limit of 0", [] {}, {"search", "--limit=0", "seed"},
+         "hdrbase: cannot read the command line: --limit: takes how many records at most: a whole number, 1 or more "
+         "(not \"0\") (hdrbase search --help tells the usage)"},
+        {"a limit that is no number", [] {}, {"inquiry", "--limit", "abc", "seed"},
+         "hdrbase: cannot read the command line: --limit: takes how many records at most: a whole number, 1 or more "
+         "(not \"abc\")"},
+        {"a sort by no field", [] {}, {"search", "--sort=size", "seed"},
+         "hdrbase: cannot read the command line: --sort: size not in {file,date,number,from,subject,area}"},
         {"no INQFILE", [&] {
              settings.INQFILE = "  ";
              writeSettings();

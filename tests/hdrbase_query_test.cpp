@@ -46,7 +46,7 @@ protected:
     std::vector<std::string> find(const std::string& query) {
         hdrbase::Database db(databasePath().string(), false);
         std::vector<std::string> keys;
-        for (const auto& r : db.find(hdrbase::translate(query), hdrbase::SortKey::Date, std::nullopt)) {
+        for (const auto& r : db.find(hdrbase::translate(query), hdrbase::Sort{}, std::nullopt)) {
             std::string number = r.substr(53, 5);
             number.erase(number.find_last_not_of(' ') + 1);
             keys.push_back(r.substr(7, 3) + number);
@@ -110,6 +110,13 @@ TEST_F(QueryTest, QueriesFindTheirRecords) {
         {"number:200..1210", {"LNH1201", "LNH1207", "CDR217", "CDR221", "CDR300"}},
         {"number:..60", {"CDR5", "CDR58"}},
         {"number:1215..", {"LNH1215"}},
+        {"number:0000001207", {"LNH1207"}},
+        {"number:000000000000000000000000000058", {"CDR58"}},
+        {"number:99999999999", {}},
+        {"number:123456789012345678901234567890", {}},
+        {"number:1215..123456789012345678901234567890", {"LNH1215"}},
+        {"number:..123456789012345678901234567890", all},
+        {"number:1207..1207", {"LNH1207"}},
         // Dates from the second-line entry of either layout, two-digit years around 1980.
         {"date:1992", {"LNH1201", "LNH1207", "LNH1215", "CDR217", "CDR221", "CDR58"}},
         {"date:1992-10-15", {"LNH1215"}},
@@ -119,6 +126,8 @@ TEST_F(QueryTest, QueriesFindTheirRecords) {
         {"date:1980", {"CDR5"}},
         {"date:2079", {"CDR300"}},
         {"date:2003-01-02", {"LNH99"}},
+        {"date:1992-02-29", {}},  // a leap day
+        {"date:1992-10-15..1992-10-15", {"LNH1215"}},
         // PC letters: any case, with or without their accents.
         {"m\xc3\xbcller", {"LNH99"}},           // müller
         {"M\xc3\x9cLLER", {"LNH99"}},           // MÜLLER
@@ -128,6 +137,20 @@ TEST_F(QueryTest, QueriesFindTheirRecords) {
         {"\xc3\xa9lodie", {"CDR300"}},          // élodie, stored as ÉLODIE
         {"subject:no\xc3\xabl", {"CDR300"}},    // noël
         {"M\x81LLER", {"LNH99"}},               // not UTF-8: read as PC characters
+        // Quotes of either kind in a word: the index's separators, never the SQL's.
+        {"gardeners'", {"LNH1201", "LNH1207", "LNH1215"}},
+        {"area:\"gardeners' corner\"", {"LNH1201", "LNH1207", "LNH1215"}},
+        {"'seed'", {"LNH1201", "LNH1207"}},
+        {"seed\"swap\"", {"LNH1201", "LNH1207"}},
+        {"seed';DROP TABLE header;--", {}},
+        {"subject:\"seed\" OR o'\"brien\"", {"LNH1201", "LNH1207"}},
+        // A colon after anything but letters, or after a field's own colon, is part of the word.
+        {"subject:re:seed", {"LNH1207"}},
+        {"\"re:seed\"", {"LNH1207"}},
+        {"10-14-92", {"LNH1201", "LNH1207"}},
+        // The operators in lower case are words, here in no record.
+        {"seed and swap", {}},
+        {"seed or frost", {}},
         // Control characters part words like blanks.
         {"subject:\"seed\x01swap\"", {"LNH1201", "LNH1207"}},
         {"seed\tfrost", {}},
@@ -144,6 +167,10 @@ TEST_F(QueryTest, QueriesThatCannotBeReadAreRefused) {
         "AND seed",  "seed AND",     "()",            "\"seed swap",  "subject:",     "subject:*",
         "---",       "number:abc",   "number:12*",    "number:1..2..3", "number:..",  "date:92",
         "date:1992-13", "date:1992-02-32", "date:10-14-92",
+        // Days not in the calendar, ranges the wrong way round, fields that are none.
+        "date:1992-02-30", "date:1993-02-29", "date:2020-13", "date:1992-04-31", "date:2020-00",
+        "date:1992-11..1992-10", "date:1992-10-15..1992-10-14", "number:1299..1200", "number:00010..9",
+        "subjet:modem", "Subjet:(a OR b)", "body:word",
         "\xe2\x94\x80\xe2\x94\x80",  // ──, box-drawing characters: no word
         "subject:\xc2\xab\xc2\xbb*",     // «» as a prefix
     };
@@ -179,17 +206,36 @@ TEST_F(QueryTest, NestingAndLengthAreBoundedWhereTheDatabaseStillAnswers) {
     EXPECT_THROW(hdrbase::translate(nots + "seed"), hdrbase::QueryError);
 }
 
-TEST_F(QueryTest, SortKeysOrderTheMatches) {
+TEST_F(QueryTest, SortKeysOrderTheMatchesAndReverseTurnsThemRound) {
     hdrbase::Database db(databasePath().string(), false);
-    auto numbers = [&](hdrbase::SortKey key, std::optional<std::int64_t> limit = std::nullopt) {
+    auto numbers = [&](const char* query, const char* key, bool reverse, std::optional<std::int64_t> limit) {
         std::string out;
-        for (const auto& r : db.find(hdrbase::translate("bbs:lantern"), key, limit)) out += r.substr(53, 5) + "|";
+        for (const auto& r : db.find(hdrbase::translate(query), {hdrbase::findField(key), reverse}, limit))
+            out += r.substr(53, 5) + "|";
         return out;
     };
-    EXPECT_EQ(numbers(hdrbase::SortKey::Date), "1201 |1207 |1215 |99   |");
-    EXPECT_EQ(numbers(hdrbase::SortKey::Number), "99   |1201 |1207 |1215 |");
-    EXPECT_EQ(numbers(hdrbase::SortKey::From), "1215 |99   |1201 |1207 |");  // Ina, Jürgen, Marta, Tobias
-    EXPECT_EQ(numbers(hdrbase::SortKey::Subject, 2), "99   |1215 |");          // Café, Frost
+    const struct {
+        const char *query, *key;
+        bool reverse;
+        std::optional<std::int64_t> limit;
+        const char* expected;
+    } cases[] = {
+        {"bbs:lantern", "date", false, {}, "1201 |1207 |1215 |99   |"},
+        {"bbs:lantern", "number", false, {}, "99   |1201 |1207 |1215 |"},
+        {"bbs:lantern", "from", false, {}, "1215 |99   |1201 |1207 |"},  // Ina, Jürgen, Marta, Tobias
+        {"bbs:lantern", "subject", false, 2, "99   |1215 |"},           // Café, Frost
+        {"bbs:lantern", "date", true, {}, "99   |1215 |1207 |1201 |"},  // newest first
+        {"bbs:lantern", "number", true, 1, "1215 |"},
+        {"bbs:lantern", "from", true, {}, "1207 |1201 |99   |1215 |"},
+        // Ties on the key fall back to date, file and number, turned round too.
+        {"*", "file", false, 3, "1201 |1207 |1215 |"},
+        {"*", "file", true, 3, "300  |58   |221  |"},
+        {"*", "area", true, 2, "1215 |1207 |"},  // Gardeners' Corner before Europa and CEDAR
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.reverse ? " reversed" : ""));
+        EXPECT_EQ(numbers(c.query, c.key, c.reverse, c.limit), c.expected);
+    }
     EXPECT_EQ(db.count(hdrbase::translate("seed OR attic")), 4);
 }
 

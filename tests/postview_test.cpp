@@ -63,8 +63,8 @@ TEST_F(ListTest, SpaceMarksAndMovesDownStarMarksAllMinusClearsSortTurnsTheOrder)
     EXPECT_FALSE(more());
     for (int r = kFirst; r < kFirst + 11; ++r) EXPECT_EQ(glyph(shown(), r, 2), ' ') << r;
 
-    // By file, then number: the BlueWave file's 10 before 921014.LNH's 300.
-    keys.type("s").type("s");
+    // S: the next sortable field, number: the BlueWave file's 10 before 921014.LNH's 300.
+    keys.type("s");
     EXPECT_FALSE(more());
     EXPECT_NE(rowTrim(shown(), 1).find("by number"), std::string::npos);
     expectText(shown(), kFirst, kFileCol, "921102.CDR   10", bg(), hi() & 7);

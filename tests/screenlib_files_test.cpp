@@ -208,6 +208,46 @@ TEST_F(FilesTest, DriveLettersBackslashesAndCase) {
     EXPECT_EQ(errorOf([] { screenlib::dospath::resolve("A:X"); }), 76);
 }
 
+// The paths that postrak-setup writes: DOS paths relative to the directory the
+// programs start in, found there without regard to case, also from a drive
+// mapped to that directory and from a directory below it.
+TEST_F(FilesTest, RelativeDosPathsStartAtTheCurrentDirectory) {
+    namespace dp = screenlib::dospath;
+    for (const char* sub : {"archive", "work/sub", "reader"}) std::filesystem::create_directories(dir / sub);
+    for (const char* file : {"archive/MSGS.ZIP", "work/921015.LNH", "work/921102.lnh", "reader/SAVED.TXT"})
+        writeFile(dir / file, file);
+    testsupport::ScopedEnv drive{"DOS_DRIVE_M", dir.path().string()};
+    const std::string m = dir.path().string();
+    struct Case {
+        const char* dos;
+        std::string host;
+    };
+    const std::vector<Case> cases = {
+        {"ARCHIVE\\MSGS.ZIP", "archive/MSGS.ZIP"},
+        {".\\ARCHIVE\\", "./archive/"},
+        {"READER\\saved.txt  ", "reader/SAVED.TXT"},
+        {"WORK\\SUB\\..\\921015.lnh", "work/sub/../921015.LNH"},
+        {"work\\NEW.TXT", "work/NEW.TXT"},
+        {"M:WORK\\921102.LNH", m + "/work/921102.lnh"},
+        {"M:\\READER\\SAVED.TXT", m + "/reader/SAVED.TXT"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dp::resolve(c.dos), c.host) << c.dos;
+    EXPECT_EQ(dp::expand("WORK\\*.LNH"), (std::vector<std::string>{"work/921015.LNH", "work/921102.lnh"}));
+
+    t.open(1, "READER\\SAVED.TXT", FileMode::Input);
+    EXPECT_EQ(t.readLine(1), "reader/SAVED.TXT");
+    t.open(2, "WORK\\A4-in.txt", FileMode::Output);
+    t.closeAll();
+    EXPECT_TRUE(std::filesystem::exists(dir / "work" / "A4-in.txt")) << "a new file goes into the directory found";
+    EXPECT_EQ(errorOf([&] { t.open(3, "WORK\\NONE.TXT", FileMode::Input); }), 53);
+    EXPECT_EQ(errorOf([&] { t.open(3, "NONE\\X.TXT", FileMode::Input); }), 76);
+    t.closeAll();
+
+    std::filesystem::current_path(dir / "work");
+    EXPECT_EQ(dp::resolve("..\\ARCHIVE\\MSGS.ZIP"), "../archive/MSGS.ZIP");
+    EXPECT_EQ(dp::resolve("SUB"), "sub");
+}
+
 TEST_F(FilesTest, WildcardDeleteMatchesWithinOneNameWithoutCase) {
     for (const char* n : {"a.lnh", "B.LNH", "c.txt", "noext"}) writeFile(dir / n, "x");
     screenlib::dosfs::removeFiles("*.LnH");

@@ -21,8 +21,8 @@ const char* const kHelp[] = {
     "directly with the rest of the line, split at blanks, as its arguments. Paths",
     "are DOS paths: backslashes, drive letters mapped by DOS_DRIVE_A..DOS_DRIVE_Z,",
     "names in any case. No line ever reaches a host shell.",
-    "  --help     show this text and end (before /C only)",
-    "  --version  show the version number and end (before /C only)",
+    "  -h, --help  show this text and end (before /C only)",
+    "  --version   show the version number and end (before /C only)",
     "exit status: the command's or the program's; 1 for a failed built-in or a",
     "  name not found, 2 for a command line without /C",
 };
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    // --help and --version count only before /C: after it they are the command line's.
+    // --help, -h and --version count only before /C: after it they are the command line's.
     if (auto status = screenlib::info::answerInfoOption(first ? first - 1 : argc, argv, "batchsh", kHelp))
         return *status;
     if (first == 0) {

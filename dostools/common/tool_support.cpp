@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/program_info.h"
@@ -97,6 +98,8 @@ Parsed parseCommandLine(int argc, char** argv, std::string_view letters,
         shortOptions += std::string(1, static_cast<char>(std::toupper(c))) + value;
         i += value.size();
     }
+    // -h as well as --help, in either case like the tools' own letters.
+    shortOptions += "hH";
     enum { kHelp = 256, kVersion };
     const struct option longOptions[] = {
         {"help", no_argument, nullptr, kHelp}, {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0}};
@@ -106,7 +109,7 @@ Parsed parseCommandLine(int argc, char** argv, std::string_view letters,
     optind = 0;  // a fresh parse
     int c;
     while ((c = ::getopt_long(count, av.data(), shortOptions.c_str(), longOptions, nullptr)) != -1) {
-        if (c == kHelp) return Parsed::Help;
+        if (c == kHelp || c == 'h' || c == 'H') return Parsed::Help;
         if (c == kVersion) return Parsed::Version;
         if (c == 1) {
             operand(optarg);
@@ -139,22 +142,7 @@ std::string dropTrailingBlanks(std::string_view s) {
     return std::string(s);
 }
 
-std::string printable(std::string_view s) {
-    std::string r;
-    r.reserve(s.size());
-    for (char c : s) {
-        auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127) {
-            r.push_back('^');
-            r.push_back(u == 127 ? '?' : static_cast<char>(u + 64));
-        } else {
-            r.push_back(c);
-        }
-    }
-    return r;
-}
-
-std::string quoted(std::string_view s) { return "'" + printable(s) + "'"; }
+std::string quoted(std::string_view s) { return "'" + screenlib::caretForm(s) + "'"; }
 
 bool hostPath(std::string_view dosPath, std::string& host, std::string& problem) {
     try {

@@ -51,7 +51,7 @@ enum class Parsed { Run, Help, Version, Bad };
 // in lower case, a letter followed by "::" taking a glued value. Each option
 // goes to `option` (its lower-case letter and its value, or null), which
 // returns false, having complained, to refuse the command line; every other
-// argument goes to `operand`, in order. --help and --version end the parse;
+// argument goes to `operand`, in order. --help (or -h) and --version end the parse;
 // an unknown option is complained of and refuses the command line.
 Parsed parseCommandLine(int argc, char** argv, std::string_view letters,
                         const std::function<bool(char letter, const char* value)>& option,
@@ -68,10 +68,7 @@ int answerCommandLine(Parsed parsed, const char* const (&usage)[N]) {
 
 std::string dropTrailingBlanks(std::string_view s);
 std::string lowerCase(std::string s);
-// `s` with each control character in caret form (^J for a line feed, ^[ for
-// Esc, ^? for DEL), so that a name from outside never acts on the terminal.
-std::string printable(std::string_view s);
-std::string quoted(std::string_view s);  // 'text', made printable
+std::string quoted(std::string_view s);  // 'text', control characters in caret form (screenlib::caretForm)
 
 // A DOS path argument as a host path (drive letters, backslashes, names found
 // without regard to case). On failure returns false and says why in `problem`,

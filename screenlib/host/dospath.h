@@ -10,6 +10,9 @@ namespace screenlib::dospath {
 // The host path for a DOS path: every "\" becomes "/", a leading drive letter
 // and colon become the directory that DOS_DRIVE_<letter> names, and trailing
 // blanks of each name are dropped. Throws HostError{76} for an unmapped drive.
+// A path with neither a drive nor a leading separator ("WORK\X", ".\ARCHIVE\",
+// "..\X") stays relative, so the host takes it from the current directory, as
+// DOS did.
 std::string translate(std::string_view dosPath);
 
 // True when the path begins with a drive letter and colon ("C:", "a:X").

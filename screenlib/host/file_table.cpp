@@ -105,6 +105,7 @@ void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
         });
     }
     files_[number] = std::move(f);
+    ++changes_;
 }
 
 void FileTable::finish(File& f, bool commit) {
@@ -127,6 +128,7 @@ void FileTable::close(int number) {
     if (it == files_.end()) return;
     auto f = std::move(it->second);
     files_.erase(it);
+    ++changes_;
     if (last_ == f.get()) last_ = nullptr;
     finish(*f, true);
 }
@@ -134,6 +136,7 @@ void FileTable::close(int number) {
 void FileTable::closeAll() {
     auto all = std::move(files_);
     files_.clear();
+    ++changes_;
     last_ = nullptr;
     for (auto& [n, f] : all) {
         try {

@@ -1,4 +1,4 @@
-// --help and --version, on standard output only.
+// --help (-h) and --version, on standard output only.
 #include "screenlib/host/program_info.h"
 
 #include <cerrno>
@@ -46,7 +46,7 @@ std::optional<int> answerInfoOption(int argc, char** argv, std::string_view prog
                                     std::span<const char* const> help) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--help") return printHelp(program, help);
+        if (arg == "--help" || arg == "-h") return printHelp(program, help);
         if (arg == "--version") return printVersion(program);
     }
     return std::nullopt;

@@ -16,7 +16,7 @@ std::string_view version();
 int printVersion(std::string_view program);
 int printHelp(std::string_view program, std::span<const char* const> help);
 
-// For a program that reads no arguments: when --help or --version stands on
+// For a program that reads no arguments: when --help (or -h) or --version stands on
 // the command line (the first of them counts), the exit status of its
 // answer; nothing when the program is to run. Every other argument is
 // ignored. Nothing but standard output is touched.

@@ -10,7 +10,7 @@ term_init "$1"
 demo="$SCRATCH/demo"
 BUILD_DIR="$BUILD" DEMO_DIR="$demo" bash "$SOURCE_DIR/scripts/demo.sh" --no-build --no-run >/dev/null ||
     term_fail "scripts/demo.sh --no-build --no-run failed"
-for f in postrak.set work/postrak.doc work/921015.LNH work/921102.CDR dbdata/INQUIRY.TXT dbdata/MSGHEAD.db \
+for f in postrak.set postrak harvst work/postrak.doc work/921015.LNH work/921102.CDR dbdata/INQUIRY.TXT dbdata/MSGHEAD.db \
     reader/SAVED.TXT; do
     [ -s "$demo/$f" ] || term_fail "demo/$f was not laid out"
 done
@@ -20,7 +20,7 @@ members=$(unzip -Z1 "$demo/archive/MSGS.ZIP" | sort | tr '\n' ' ')
 [ "$(head -c 2 "$demo/postrak.set")" = "1," ] || term_fail "postrak.set: $(cat -A "$demo/postrak.set")"
 
 # 1. A message by keyboard, on the screen, and one of the other layout.
-term_start -e "COMSPEC=$BUILD/batchsh" "$demo" "$BUILD/postrak"
+term_start -e "COMSPEC=$BUILD/batchsh" "$demo" ./postrak
 term_wait_for "Input is currently specified to be from keyboard"
 term_expect "Output is currently specified to be on the screen"
 term_keys G
@@ -39,7 +39,7 @@ term_wait_exit
 [ "$TERM_STATUS" = 0 ] || term_fail "postrak ended with status $TERM_STATUS"
 
 # 2. The inquiry file into the output file, with the interpreter found beside postrak.
-term_start "$demo" "$BUILD/postrak"
+term_start "$demo" ./postrak
 term_wait_for "Press I"
 term_keys I
 term_wait_for "Press F"
@@ -66,7 +66,7 @@ out=$(iconv -f CP437 -t UTF-8 "$demo/work/outfile.txt" | tr -d '\r')
     term_fail "outfile.txt lacks message 1215: $out"
 
 # 3. harvst files the waiting messages.
-term_start "$demo" "$BUILD/harvst"
+term_start "$demo" ./harvst
 term_harvst_files 921120.RVB "3310 Dora Keel"
 term_wait_exit
 [ "$TERM_STATUS" = 0 ] || term_fail "harvst ended with status $TERM_STATUS"
@@ -90,7 +90,7 @@ said=$(hdrbase import) || term_fail "hdrbase import failed: $said"
 hdrbase inquiry subject:oven >/dev/null || term_fail "hdrbase inquiry failed"
 [ "$(cat "$demo/dbdata/INQUIRY.TXT")" = $'921120.RVB    3302 \r\n921120.RVB    3310 \r' ] ||
     term_fail "INQUIRY.TXT: $(cat -A "$demo/dbdata/INQUIRY.TXT")"
-term_start "$demo" "$BUILD/postrak"
+term_start "$demo" ./postrak
 term_wait_for "Input is currently specified to be from disk file"
 term_expect "Output is currently specified to be on the disk file"
 term_keys G
@@ -101,17 +101,9 @@ out=$(iconv -f CP437 -t UTF-8 "$demo/work/outfile.txt" | tr -d '\r')
     term_fail "outfile.txt lacks messages 3302 and 3310 after the first two: $out"
 
 # 5. A message of the new file, by keyboard, on the screen.
-term_start "$demo" "$BUILD/postrak"
+term_start "$demo" ./postrak
 term_wait_for "Press I"
-for k in I K O S; do
-    term_keys "$k"
-    case $k in
-    I) term_wait_for "Press K" ;;
-    K) term_wait_for "from keyboard" ;;
-    O) term_wait_for "Press S" ;;
-    S) term_wait_for "on the screen" ;;
-    esac
-done
+term_keyboard_to_screen
 term_keys G
 term_ask_message 921120.RVB 3310
 term_wait_for "Enter Y to find another message on this disk (or directory)."

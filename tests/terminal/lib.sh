@@ -9,7 +9,12 @@
 #   term_keys x                          # tmux send-keys names: Escape, Up, F1, Enter ...
 #   term_wait_exit                       # the program ended; its status in TERM_STATUS
 #   term_ask_message 921015.LNH 1207     # the finder's keyboard inquiry
+#   term_keyboard_to_screen              # the finder's input from the keyboard, output on the screen
+#   term_bbs_message 4415 FROM SUBJECT   # a saved message (its text on stdin) to stdout
 #   term_harvst_files 921120.RVB TEXT    # a whole harvst run with compression
+#   term_expect_frame 2 2 18 79          # a frame stands whole (as BOX is given it)
+#   term_expect_at 9 7 "TEXT"            # TEXT whole at row 9, column 7
+#   term_expect_paths_plain HOSTDIR      # no host path of HOSTDIR, no mixed separators
 #
 # Each program started has a tmux server of its own, on a socket in the test's
 # scratch directory; the next start and the test's exit kill it. A fresh socket
@@ -172,6 +177,45 @@ term_expect_given_back() {
     term_expect "$TERM_MARKER"
 }
 
+# The frame that BOX draws from row TOP, column LEFT to row BOTTOM, column RIGHT
+# (counting from 1; as with BOX, the right column lies one beyond the frame)
+# stands whole on the pane: corners and edges in single or double line, nothing
+# written over them. Counted in characters, so under a UTF-8 locale.
+term_frame_whole() { # top left bottom right
+    local LC_ALL=C.UTF-8 top=$1 left=$2 bottom=$3 right=$4 row part lines
+    local width=$((right - left))
+    mapfile -t lines < <(term_text)
+    for ((row = top; row <= bottom; row++)); do
+        part=${lines[row - 1]-}
+        part=${part:left-1:width}
+        if ((row == top)); then
+            [[ $part =~ ^(╔═*╗|┌─*┐)$ ]] || return 1
+        elif ((row == bottom)); then
+            [[ $part =~ ^(╚═*╝|└─*┘)$ ]] || return 1
+        else
+            ((${#part} == width)) && [[ ${part:0:1} == [║│] && ${part: -1} == [║│] ]] || return 1
+        fi
+    done
+}
+term_expect_frame() { term_until "the frame from row $1, column $2 to row $3, column $4 is broken" term_frame_whole "$@"; }
+
+# TEXT stands on row ROW from column COL on, whole.
+term_text_at() { # row col text
+    local LC_ALL=C.UTF-8 line
+    line=$(term_row "$1")
+    [ "${line:$2-1:${#3}}" = "$3" ]
+}
+term_expect_at() { term_until "\"$3\" is not at row $1, column $2" term_text_at "$@"; }
+
+# No word on the pane joins the two separators ("archive/\MSGS.ZIP"), and no
+# host path from the directory HOSTDIR shows.
+term_paths_plain() { # hostdir
+    local text
+    text=$(term_text)
+    ! grep -qF -- "$1" <<<"$text" && ! grep -qE '[^ ]*(/[^ ]*\\|\\[^ ]*/)' <<<"$text"
+}
+term_expect_paths_plain() { term_until "a host path or mixed separators on the pane" term_paths_plain "$@"; }
+
 # A work area for the finder: its directories and a postrak.set naming them.
 term_finder_area() {
     local area=$1
@@ -180,6 +224,33 @@ term_finder_area() {
         "1,7,14,12,\"$area/\",\"$area/work\",\"/usr/bin\",\"MSGS.ZIP\",\"INQUIRY.TXT\"" \
         "1,1,1,\" OLX (or OLXTD) or SLMR \",\"PKZIP\",\"Alpha 4 (v. 1) \",\"$area/SAVED.TXT\"" \
         "\"$area/reader\",\"$area/db\",\"$area/dbdata\",\"MSGHEAD\"" >"$area/postrak.set"
+}
+
+# From the finder's main menu: input from the keyboard, output on the screen.
+term_keyboard_to_screen() {
+    local k
+    for k in I K O S; do
+        term_keys "$k"
+        case $k in
+        I) term_wait_for "Press K" ;;
+        K) term_wait_for "from keyboard" ;;
+        O) term_wait_for "Press S" ;;
+        S) term_wait_for "on the screen" ;;
+        esac
+    done
+}
+
+# A saved message of the " BBS:" layout on the Hilltop Exchange, its text on stdin.
+term_bbs_message() { # number from subject
+    printf '%s\n' "------------------------------------------------------------------------------"
+    printf ' BBS: %s\n' "Hilltop Exchange"
+    printf 'Date: %-16s%13sNumber: %s\n' "12-20-92 19:05" "" "$1"
+    printf 'From: %-25s%4s Refer: %s\n' "$2" "" 0
+    printf '  To: %s\n' "All"
+    printf 'Subj: %-25s%4s  Conf: %s\n' "$3" "" "Walkers"
+    printf '%s\n' "------------------------------------------------------------------------------"
+    cat
+    printf '\n'
 }
 
 # The finder's keyboard inquiry: the unique file name and the message number.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Every program answers --help and --version on standard output with status 0
+# Every program answers --help, -h and --version on standard output with status 0
 # and touches neither the terminal nor any file: each runs here without a
 # controlling terminal, with no TERM, in an empty directory that must stay
 # empty. The version is the project's, the same for all.
@@ -30,10 +30,13 @@ for program in postrak harvst hdrbase postview batchsh pkzip pkunzip postrak-set
     [ "$status" = 0 ] && [ -z "$err" ] || fail "$program --version: status $status, $err"
     [ "$out" = "$program $version" ] || fail "$program --version says: $out"
 
-    answer "$program" --help
-    [ "$status" = 0 ] && [ -z "$err" ] || fail "$program --help: status $status, $err"
-    [[ $out == "usage: $program "* ]] || fail "$program --help says: $out"
-    [[ $out == *--version* ]] || fail "$program --help does not name --version: $out"
+    for help in --help -h; do
+        answer "$program" $help
+        [ "$status" = 0 ] && [ -z "$err" ] || fail "$program $help: status $status, $err"
+        [[ $out == "usage: $program "* ]] || fail "$program $help says: $out"
+        [[ $out == *--version* ]] || fail "$program $help does not name --version: $out"
+        [[ $out == *"-h,"* ]] || fail "$program $help does not name -h: $out"
+    done
 done
 
 # The first of the two counts; other arguments are ignored by the two programs.

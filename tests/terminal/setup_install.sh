@@ -2,10 +2,11 @@
 # A new user's first run from the install alone: the programs installed into
 # a prefix of their own, postrak-setup lays out an empty directory, harvst
 # files a saved-messages file put where the reader saves it, and postrak finds
-# one of its messages by keyboard, all with the installed programs and with
-# nothing edited by hand. A second postrak-setup changes nothing and says why;
-# the installed example settings and manual are where the reports say; the
-# documented uninstall removes every installed file.
+# one of its messages by keyboard, both started with the work area's launchers
+# of the installed programs and with nothing edited by hand. A second
+# postrak-setup changes nothing and says why; the installed example settings
+# and manual are where the reports say; the documented uninstall removes every
+# installed file.
 source "$(dirname "$0")/lib.sh"
 term_init "$1"
 
@@ -39,27 +40,19 @@ mkdir "$area"
 grep -qF "$area/reader/SAVED.TXT" "$SCRATCH/setup.out" || term_fail "no word of the saved-messages file: $(cat "$SCRATCH/setup.out")"
 grep -qF "cd $area && " "$SCRATCH/setup.out" || term_fail "no word of how to start: $(cat "$SCRATCH/setup.out")"
 cmp -s "$area/work/postrak.doc" "$prefix/share/postrak/postrak.doc" || term_fail "the manual was not copied"
-[[ $(head -1 "$area/postrak.set") == *",\"$prefix/bin\","* ]] || term_fail "PACKERPATH is not $prefix/bin: $(head -1 "$area/postrak.set")"
+for program in postrak harvst; do
+    grep -qxF "DOS_DRIVE_P='$prefix/bin'" "$area/$program" && grep -qxF "exec '$prefix/bin/$program' \"\$@\"" "$area/$program" ||
+        term_fail "the launcher $program does not start the installed one: $(cat "$area/$program")"
+done
 
 # Saved messages where the reader saves them: two messages of the " BBS:" layout.
-message() { # number from subject, text on stdin
-    printf '%s\n' "------------------------------------------------------------------------------"
-    printf ' BBS: %s\n' "Hilltop Exchange"
-    printf 'Date: %-16s%13sNumber: %s\n' "12-20-92 19:05" "" "$1"
-    printf 'From: %-25s%4s Refer: %s\n' "$2" "" 0
-    printf '  To: %s\n' "All"
-    printf 'Subj: %-25s%4s  Conf: %s\n' "$3" "" "Walkers"
-    printf '%s\n' "------------------------------------------------------------------------------"
-    cat
-    printf '\n'
-}
 {
-    message 4410 "Nora Vale" "Lamp oil for the hut" <<<"The lamp oil at the hut is low; bring a bottle if you go up."
-    message 4415 "Bram Tully" "Re: Lamp oil" <<<"Two bottles are on the shelf by the door since Sunday."
+    term_bbs_message 4410 "Nora Vale" "Lamp oil for the hut" <<<"The lamp oil at the hut is low; bring a bottle if you go up."
+    term_bbs_message 4415 "Bram Tully" "Re: Lamp oil" <<<"Two bottles are on the shelf by the door since Sunday."
 } | sed 's/$/\r/' >"$area/reader/SAVED.TXT"
 
 # --- harvst files them ---------------------------------------------------------
-term_start -e COMSPEC= "$area" "$prefix/bin/harvst"
+term_start -e COMSPEC= "$area" ./harvst
 term_harvst_files 921220.HTX "4415 Bram Tully"
 term_wait_exit
 [ "$TERM_STATUS" = 0 ] || term_fail "harvst ended with status $TERM_STATUS"
@@ -68,7 +61,7 @@ term_wait_exit
 [ "$(grep -c . "$area/dbdata/A4-in.txt")" = 2 ] || term_fail "A4-in.txt: $(cat "$area/dbdata/A4-in.txt")"
 
 # --- postrak finds one by keyboard ---------------------------------------------
-term_start -e COMSPEC= "$area" "$prefix/bin/postrak"
+term_start -e COMSPEC= "$area" ./postrak
 term_wait_for "Input is currently specified to be from keyboard"
 term_keys G
 term_ask_message 921220.HTX 4415
@@ -86,7 +79,8 @@ snapshot() { (cd "$area" && find . -printf '%p %y %s %T@\n' | sort && find . -ty
 before=$(snapshot)
 "$prefix/bin/postrak-setup" "$area" >"$SCRATCH/again.out" 2>&1 || term_fail "second postrak-setup: $(cat "$SCRATCH/again.out")"
 [ "$(snapshot)" = "$before" ] || term_fail "the second postrak-setup changed the area"
-for said in "$area/postrak.set is there already" "$area/work/postrak.doc is there already" "Nothing was changed"; do
+for said in "$area/postrak.set is there already" "$area/postrak is there already" "$area/harvst is there already" \
+    "$area/work/postrak.doc is there already" "Nothing was changed"; do
     grep -qF "$said" "$SCRATCH/again.out" || term_fail "the second postrak-setup does not say \"$said\": $(cat "$SCRATCH/again.out")"
 done
 
