@@ -2,6 +2,7 @@
 // the printer and the output file, with the bytes of postrak's own routes.
 #include "hdrbase/work_area.h"
 #include "postview/postview.h"
+#include "screenlib/host/blanks.h"
 #include "screenlib/host/file_table.h"
 
 namespace postview {
@@ -21,8 +22,13 @@ void Postview::writeInquiry() {
         note(f.what_failed() + ": " + f.what(), true);
         return;
     }
-    note(std::to_string(w.entries) + (w.entries == 1 ? " entry" : " entries") + " written to " + w.where +
-             ": postrak finds them with input from the inquiry file.",
+    if (w.entries == 0) {
+        note(w.passedOver.empty() ? "Nothing written." : w.passedOver.front(), true);
+        return;
+    }
+    // The file as the settings name it, which is shorter than its host path.
+    note(std::to_string(w.entries) + (w.entries == 1 ? " entry" : " entries") + " written to " + s.DBDATAPATH + "\\" +
+             std::string(screenlib::withoutBlanksAround(s.INQFILE)) + "; in postrak: I, F, G finds them.",
          false);
 }
 

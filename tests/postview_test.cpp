@@ -235,11 +235,12 @@ TEST_F(MessageTest, RightAndLeftGoToTheNextAndPreviousMessageSpaceMarksEscBackTo
 }
 
 TEST_F(MessageTest, WWritesTheMarkedAsTheInquiryFileThatHdrbaseInquiryWrites) {
+    useShortPaths();
     keys.type(" ").type(" ").type("w");
     EXPECT_FALSE(run("*"));
     const std::string written = testsupport::readFile(inquiryPath());
     EXPECT_EQ(written, "921014.LNH    500  \r\n921014.LNH    501  \r\n");
-    EXPECT_EQ(rowTrim(shown(), 23).substr(0, 22), "2 entries written to " + std::string(1, inquiryPath().string()[0]));
+    EXPECT_EQ(rowTrim(shown(), 23), "2 entries written to dbdata\\INQUIRY.TXT; in postrak: I, F, G finds them.");
     ASSERT_EQ(hdrbase({"inquiry", "*"}).status, 0);
     EXPECT_EQ(testsupport::readFile(inquiryPath()), written);
 }

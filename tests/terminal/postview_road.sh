@@ -66,6 +66,8 @@ term_start -e "COMSPEC=$BUILD/batchsh" "$area" "$BUILD/postrak"
 term_wait_for "Input is currently specified to be from disk file"
 term_keys G
 term_wait_for "End of run."
+term_keys x
+term_wait_exit
 cmp "$area/work/outfile.txt" "$area/viewed.txt" || term_fail "postrak's disk route wrote other bytes than A appended"
 # And with printer output: the bytes that P printed.
 sed -i '2s|^1,2,3,|1,2,2,|' "$area/postrak.set"
@@ -73,6 +75,8 @@ term_start -e "COMSPEC=$BUILD/batchsh" -e "DOS_LPT1=$area/lpt2" "$area" "$BUILD/
 term_wait_for "Output is currently specified to be on the printer"
 term_keys G
 term_wait_for "End of run."
+term_keys x
+term_wait_exit
 cmp "$area/lpt1" "$area/lpt2" || term_fail "P printed other bytes than postrak's printer route"
 grep -q "I will bring runner bean seed." "$area/viewed.txt" || term_fail "the second message is not in the file"
 ! grep -q "frost" "$area/viewed.txt" || term_fail "a message not marked was written"
