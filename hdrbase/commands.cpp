@@ -146,12 +146,15 @@ void addQueryOptions(CLI::App* cmd, QueryOptions& o) {
     cmd->footer(queryHelp() + "\n" + kStatus);
 }
 
+// Where a run that waits for the database says so: standard error, when it is a terminal.
+std::ostream* waitNotes(std::ostream& err) { return ::isatty(2) == 1 ? &err : nullptr; }
+
 int importCommand(const ImportOptions& o, std::ostream& out, std::ostream& err) {
     const messages::Settings s = workAreaSettings();
     const std::string dbPath = databasePath(s);
     std::unique_ptr<Database> db;
     const OpenDatabase open = [&]() -> Database& {
-        db = std::make_unique<Database>(dbPath, true);
+        db = std::make_unique<Database>(dbPath, true, waitNotes(err));
         return *db;
     };
     ImportCounts c;
@@ -163,8 +166,9 @@ int importCommand(const ImportOptions& o, std::ostream& out, std::ostream& err) 
     return c.refused ? kNothing : kDone;
 }
 
-std::vector<std::string> matches(const QueryOptions& o, const messages::Settings& s, const Condition& c) {
-    Database db(databasePath(s), false);
+std::vector<std::string> matches(const QueryOptions& o, const messages::Settings& s, const Condition& c,
+                                 std::ostream& err) {
+    Database db(databasePath(s), false, waitNotes(err));
     return db.find(c, o.order(), o.atMost());
 }
 
@@ -172,13 +176,13 @@ int searchCommand(const SearchOptions& o, std::ostream& out, std::ostream& err, 
     const Condition c = condition(o.query, err);
     const messages::Settings s = workAreaSettings();
     if (o.count) {
-        Database db(databasePath(s), false);
+        Database db(databasePath(s), false, waitNotes(err));
         std::int64_t n = db.count(c);
         if (o.limit > 0) n = std::min(n, o.limit);
         out << n << "\n";
         return n ? kDone : kNothing;
     }
-    const auto records = matches(o, s, c);
+    const auto records = matches(o, s, c, err);
     if (records.empty()) return kNothing;
     if (o.output == "records") {
         for (const auto& r : records) out << r << "\r\n";
@@ -199,7 +203,7 @@ int searchCommand(const SearchOptions& o, std::ostream& out, std::ostream& err, 
 int inquiryCommand(const InquiryOptions& o, std::ostream& out, std::ostream& err) {
     const Condition c = condition(o.query, err);
     const messages::Settings s = workAreaSettings();
-    const InquiryWritten w = writeInquiryFile(s, matches(o, s, c), o.append);
+    const InquiryWritten w = writeInquiryFile(s, matches(o, s, c, err), o.append);
     for (const auto& why : w.passedOver) err << "hdrbase: " << why << "\n";
     if (w.entries == 0) {
         out << "No record matches; " << w.where << " was left as it was.\n";

@@ -4,10 +4,12 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +33,8 @@ private:
 
 // How long a run waits for another run that holds the database.
 inline constexpr int kBusyTimeoutMs = 5 * 60 * 1000;
+// The wait in force: kBusyTimeoutMs, which a test shortens.
+inline std::chrono::milliseconds busyTimeout{kBusyTimeoutMs};
 
 // The order of the matches: by a sortable field, then by date, file and
 // number; `reverse` turns the whole order round.
@@ -44,7 +48,10 @@ public:
     // Opens the database at the host path. With `create` a missing file is made
     // and given the tables; without, a missing file is a Failure. A file that
     // is not a database of this program is a Failure and is never changed.
-    Database(const std::string& hostPath, bool create);
+    // A run that finds the database held by another waits for it up to
+    // busyTimeout, and once it has waited a second says so on `waitNotes`
+    // when there is one.
+    Database(const std::string& hostPath, bool create, std::ostream* waitNotes = nullptr);
     ~Database();
 
     // Adds records inside one transaction: commit() keeps them all, and
@@ -85,10 +92,20 @@ public:
                                        const std::vector<std::int64_t>& numbers = {});
     std::int64_t size();
 
+    // What went wrong with the database, in hdrbase's words where they say
+    // more than SQLite's: a database held by another for all of busyTimeout,
+    // a journal that cannot be opened.
+    std::string reason(const SQLite::Exception& e) const;
+
 private:
     void prepareInserts();
+    static int onBusy(void* self, int count);
+    static std::string reasonFor(const std::string& path, const SQLite::Exception& e);
 
     std::string path_;
+    std::ostream* waitNotes_;
+    std::chrono::steady_clock::time_point busySince_;
+    bool waitNoted_ = false;
     SQLite::Database db_;
     // The import's two statements of every record, prepared on SQLite's own
     // interface: the wrapper's per-call objects would cost more than they do.

@@ -58,13 +58,18 @@ ImportCounts importLines(Database& db, screenlib::LineSource& lines, const std::
             }
             count(c, tx.add(line));
         }
-        tx.commit();
     } catch (const screenlib::HostError& e) {
         throw Failure("cannot read " + source + " at line " + std::to_string(lineNumber + 1),
                       hostReason(e) + "; nothing was imported");
     } catch (const SQLite::Exception& e) {
-        throw Failure("cannot store line " + std::to_string(lineNumber) + " of " + source,
-                      std::string(e.what()) + "; nothing was imported");
+        throw Failure("cannot store the records of " + source,
+                      db.reason(e) + " (at line " + std::to_string(lineNumber) + "); nothing was stored");
+    }
+    // Every line is read; what fails now fails for the import as a whole.
+    try {
+        tx.commit();
+    } catch (const SQLite::Exception& e) {
+        throw Failure("cannot store the records of " + source, db.reason(e) + "; nothing was stored");
     }
     return c;
 }
@@ -97,8 +102,8 @@ std::unique_ptr<archive::ZipReader> openArchive(const std::string& dosPath, std:
 
 // Stores the records of a member's header blocks, its name the unique file
 // name; a block that the member's end cuts short is refused on `err`.
-void importMember(Database::Import& tx, archive::ZipReader& zip, std::size_t index, std::string_view unique,
-                  const std::string& what, std::ostream& err, ImportCounts& c) {
+void importMember(Database& database, Database::Import& tx, archive::ZipReader& zip, std::size_t index,
+                  std::string_view unique, const std::string& what, std::ostream& err, ImportCounts& c) {
     messages::HeaderBlock block;
     char record[messages::kRecordLength];
     try {
@@ -113,7 +118,7 @@ void importMember(Database::Import& tx, archive::ZipReader& zip, std::size_t ind
         err << "hdrbase: " << what << ": the file ends inside a header block; that block gives no record\n";
         ++c.refused;
     } catch (const SQLite::Exception& e) {
-        throw Failure("cannot store the records of " + what, std::string(e.what()) + "; nothing was imported");
+        throw Failure("cannot store the records of " + what, database.reason(e) + "; nothing was stored");
     }
 }
 
@@ -124,7 +129,8 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
     const auto zip = openArchive(dosPath, host);
     ImportCounts c;
     const std::vector<archive::MemberName> names = zip->memberNames();
-    Database::Import tx(db());
+    Database& database = db();
+    Database::Import tx(database);
     for (std::size_t i = 0; i < names.size(); ++i) {
         const archive::MemberName& name = names[i];
         const std::string what = "member " + screenlib::caretForm(name.stored) + " of " + screenlib::caretForm(host);
@@ -134,7 +140,7 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
             ++c.refused;
             continue;
         }
-        importMember(tx, *zip, i, name.stored, what, err, c);
+        importMember(database, tx, *zip, i, name.stored, what, err, c);
         if (progress)
             err << "\rhdrbase: " << (i + 1) << " of " << names.size() << " archive members, "
                 << (c.added + c.present) << " records" << std::flush;
@@ -143,7 +149,7 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
     try {
         tx.commit();
     } catch (const SQLite::Exception& e) {
-        throw Failure("cannot store the records of " + host, std::string(e.what()) + "; nothing was imported");
+        throw Failure("cannot store the records of " + host, database.reason(e) + "; nothing was stored");
     }
     return c;
 }

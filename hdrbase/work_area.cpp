@@ -99,7 +99,7 @@ InquiryWritten writeInquiryFile(const messages::Settings& s, const std::vector<s
     if (entries.empty()) return w;
     try {
         screenlib::FileTable files;
-        files.open(kInquiryFile, path, append ? screenlib::FileMode::Append : screenlib::FileMode::OutputAtomic);
+        files.open(kInquiryFile, path, append ? screenlib::FileMode::AppendAtomic : screenlib::FileMode::OutputLocked);
         // A last line without its line end would run on into the first entry added.
         if (append && !endsWithLineEnd(path)) files.write(kInquiryFile, "");
         for (const auto& e : entries) files.write(kInquiryFile, e);
