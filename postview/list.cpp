@@ -37,7 +37,7 @@ std::string dateText(std::string_view record) {
 }
 
 // The sortable field after `field` in the field table, round to the first.
-const hdrbase::Field& nextSort(const hdrbase::Field& field) {
+const hdrbase::Field& sortAfter(const hdrbase::Field& field) {
     const std::size_t n = hdrbase::kFields.size();
     for (std::size_t k = 1; k <= n; ++k) {
         const hdrbase::Field& next = hdrbase::kFields[(hdrbase::fieldIndex(field) + k) % n];
@@ -145,44 +145,67 @@ Step Postview::list() {
     return listKey(m.getKey());
 }
 
+// The list's keys beside the moving ones: the key (a letter in either case)
+// and what it does.
+const KeyAction Postview::kListKeys[] = {
+    {"\r", &Postview::readCurrent},  {" ", &Postview::markCurrent},  {"*", &Postview::markEveryMatch},
+    {"-", &Postview::clearMarks},     {"S", &Postview::nextSort},     {"T", &Postview::threadOfCurrent},
+    {"W", &Postview::writeInquiry},   {"P", &Postview::printChosen},  {"A", &Postview::appendChosen},
+    {"/", &Postview::askQuery},       {"\x1b", &Postview::leaveList}, {"X", &Postview::endProgram},
+};
+
 Step Postview::listKey(const screenlib::Key& key) {
-    const std::int64_t n = rows().size();
-    const std::int64_t at = place().current;
     if (const Move* mv = moveOf(key)) {
         // A page turns the rows shown with the current one.
         if (mv->pages) place().top += mv->lines * kListRows;
-        moveTo(movedTo(*mv, at, kListRows, n));    } else if (key == screenlib::kEnter) {
-        if (n > 0) return Step::Message;
-    } else if (key == " ") {
-        if (n > 0) marks_.toggle(rows().record(at));
-        moveTo(at + 1);
-    } else if (key == "*") {
-        if (!thread_) marks_.markAll();
-    } else if (key == "-") {
-        marks_.clear();
-    } else if (screenlib::isLetter(key, 'S')) {
-        if (thread_) {
-            note("A thread stands in the order of its replies.", false);
-        } else {
-            sortBy(nextSort(*sortedBy_));
-        }
-    } else if (screenlib::isLetter(key, 'T')) {
-        if (n > 0) showThread(rows().record(at));
-    } else if (screenlib::isLetter(key, 'W')) {
-        if (n > 0) writeInquiry();
-    } else if (screenlib::isLetter(key, 'P')) {
-        if (n > 0) printChosen();
-    } else if (screenlib::isLetter(key, 'A')) {
-        if (n > 0) appendChosen();
-    } else if (key == "/") {
-        return Step::QueryLine;
-    } else if (key == screenlib::kEsc && thread_) {
-        thread_.reset();
-    } else if (key == screenlib::kEsc || screenlib::isLetter(key, 'X')) {
-        return Step::End;
+        moveTo(movedTo(*mv, place().current, kListRows, rows().size()));
+        return Step::List;
     }
+    if (const KeyAction* action = actionOf(kListKeys, key)) return (this->*action->run)();
     return Step::List;
 }
+
+Step Postview::readCurrent() { return rows().size() > 0 ? Step::Message : Step::List; }
+
+Step Postview::markCurrent() {
+    if (rows().size() > 0) marks_.toggle(rows().record(place().current));
+    moveTo(place().current + 1);
+    return Step::List;
+}
+
+Step Postview::markEveryMatch() {
+    if (!thread_) marks_.markAll();
+    return Step::List;
+}
+
+Step Postview::clearMarks() {
+    marks_.clear();
+    return Step::List;
+}
+
+Step Postview::nextSort() {
+    if (thread_)
+        note("A thread stands in the order of its replies.", false);
+    else
+        sortBy(sortAfter(*sortedBy_));
+    return Step::List;
+}
+
+Step Postview::threadOfCurrent() {
+    if (rows().size() > 0) showThread(rows().record(place().current));
+    return Step::List;
+}
+
+Step Postview::askQuery() { return Step::QueryLine; }
+
+// Esc: from a thread back to the list it was shown from; from the list, the end.
+Step Postview::leaveList() {
+    if (!thread_) return Step::End;
+    thread_.reset();
+    return Step::List;
+}
+
+Step Postview::endProgram() { return Step::End; }
 
 void Postview::sortBy(const hdrbase::Field& field) {
     sortedBy_ = &field;

@@ -13,8 +13,6 @@ namespace postview {
 namespace {
 
 using screenlib::kHere;
-using screenlib::scanKey;
-namespace scan = screenlib::scan;
 
 constexpr std::size_t kTabStop = 8;
 
@@ -122,31 +120,71 @@ void Postview::nextHit(int direction) {
     scrollTo(hitList_[static_cast<std::size_t>(currentHit_)].first - 2);
 }
 
+// The message's keys beside the moving ones; n and N differ by case.
+const KeyAction Postview::kMessageKeys[] = {
+    {"n", &Postview::nextHitKey, true},
+    {"N", &Postview::previousHitKey, true},
+    {"\0\x4B", &Postview::previousMessage},  // Left
+    {",", &Postview::previousMessage},
+    {"\0\x4D", &Postview::nextMessage},  // Right
+    {".", &Postview::nextMessage},
+    {" ", &Postview::markShown},
+    {"T", &Postview::threadOfShown},
+    {"\x1b", &Postview::backToList},
+};
+
 Step Postview::message() {
     if (rows().record(place().current) != record_) loadMessage();
     drawMessage();
     const screenlib::Key key = m.getKey();
     if (const Move* mv = moveOf(key)) {
-        scrollTo(movedTo(*mv, textTop_, kTextRows, static_cast<std::int64_t>(lines_.size())));    } else if (key == "n") {
-        nextHit(1);
-    } else if (key == "N") {
-        nextHit(-1);
-    } else if (key == scanKey(scan::Left) || key == ",") {
-        if (place().current > 0) moveTo(place().current - 1);
-        else note("This is the first message of the list.", false);
-    } else if (key == scanKey(scan::Right) || key == ".") {
-        if (place().current + 1 < rows().size()) moveTo(place().current + 1);
-        else note("This is the last message of the list.", false);
-    } else if (key == " ") {
-        marks_.toggle(record_);
-    } else if (screenlib::isLetter(key, 'T')) {
-        showThread(record_);
-        return Step::List;
-    } else if (key == screenlib::kEsc) {
-        record_.clear();
-        return Step::List;
+        scrollTo(movedTo(*mv, textTop_, kTextRows, static_cast<std::int64_t>(lines_.size())));
+        return Step::Message;
     }
+    if (const KeyAction* action = actionOf(kMessageKeys, key)) return (this->*action->run)();
     return Step::Message;
+}
+
+Step Postview::nextHitKey() {
+    nextHit(1);
+    return Step::Message;
+}
+
+Step Postview::previousHitKey() {
+    nextHit(-1);
+    return Step::Message;
+}
+
+Step Postview::previousMessage() {
+    if (place().current > 0)
+        moveTo(place().current - 1);
+    else
+        note("This is the first message of the list.", false);
+    return Step::Message;
+}
+
+Step Postview::nextMessage() {
+    if (place().current + 1 < rows().size())
+        moveTo(place().current + 1);
+    else
+        note("This is the last message of the list.", false);
+    return Step::Message;
+}
+
+Step Postview::markShown() {
+    marks_.toggle(record_);
+    return Step::Message;
+}
+
+Step Postview::threadOfShown() {
+    showThread(record_);
+    return Step::List;
+}
+
+// Esc: the list, at the row of the message shown.
+Step Postview::backToList() {
+    record_.clear();
+    return Step::List;
 }
 
 }  // namespace postview

@@ -6,6 +6,7 @@
 
 #include "hdrbase/query.h"
 #include "hdrbase/work_area.h"
+#include "screenlib/host/cp437.h"
 #include "screenlib/host/errors.h"
 
 namespace postview {
@@ -77,7 +78,7 @@ void Postview::cannotStart(const std::string& why) {
     m.color(7, 0);
     m.cls();
     m.locate(1, 1);
-    m.printLine("postview: " + why);
+    m.printLine("postview: " + screenlib::caretForm(why));
     m.printLine("Press any key to end.");
     m.getKey();
     m.end(screenlib::ExitStatus::ErrorReport);

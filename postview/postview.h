@@ -12,6 +12,7 @@
 #include "messages/settings.h"
 #include "postview/hits.h"
 #include "postview/rows.h"
+#include "screenlib/keys.h"
 #include "screenlib/machine.h"
 #include "screenlib/steps.h"
 
@@ -30,6 +31,26 @@ enum class Step {
 inline constexpr int kOutputFileNumber = 3;
 
 using Goto = screenlib::Goto<Step>;
+
+class Postview;
+
+// A key of a screen and what it does; a letter matches in either case unless
+// `exactCase`.
+struct KeyAction {
+    const char* key;  // with its length: a cursor key holds a character 0
+    Step (Postview::*run)();
+    bool exactCase = false;
+};
+
+// The action of `key` in `table`, or null.
+template <std::size_t N>
+const KeyAction* actionOf(const KeyAction (&table)[N], const screenlib::Key& key) {
+    for (const KeyAction& a : table) {
+        const screenlib::Key k = a.key[0] == '\0' ? screenlib::Key(a.key, 2) : screenlib::Key(a.key);
+        if (key == k || (!a.exactCase && k.size() == 1 && screenlib::isLetter(key, k[0]))) return &a;
+    }
+    return nullptr;
+}
 
 class Postview {
 public:
@@ -65,21 +86,39 @@ private:
     void drawList();
     void drawListRow(std::int64_t i);
     void moveTo(std::int64_t row);
+    static const KeyAction kListKeys[];
+    Step readCurrent();
+    Step markCurrent();
+    Step markEveryMatch();
+    Step clearMarks();
+    Step nextSort();
+    Step threadOfCurrent();
+    Step askQuery();
+    Step leaveList();
+    Step endProgram();
     void showThread(const std::string& record);
     Step listKey(const screenlib::Key& key);
     Step openQuery(const std::string& query);  // a refused query goes back to the query line
     std::vector<std::string> chosen();          // the marked messages, or the current one
 
     // What the list does with the chosen messages (actions.cpp).
-    void writeInquiry();
-    void printChosen();
-    void appendChosen();
+    Step writeInquiry();
+    Step printChosen();
+    Step appendChosen();
 
     // The message screen (message.cpp).
     void loadMessage();
     void drawMessage();
     void nextHit(int direction);
     void scrollTo(std::int64_t top);
+    static const KeyAction kMessageKeys[];
+    Step nextHitKey();
+    Step previousHitKey();
+    Step previousMessage();
+    Step nextMessage();
+    Step markShown();
+    Step threadOfShown();
+    Step backToList();
 
     // One place for what failed: an error of the machine's primitives or of
     // the database, shown on the note row in the alarm colour.
