@@ -13,7 +13,11 @@ const std::string& QueryRows::record(std::int64_t i) {
         first_ = std::max<std::int64_t>(0, i - kPage);
         held_ = db_.page(c_, sort_, first_, 3 * kPage, total_);
     }
-    return held_.at(static_cast<std::size_t>(i - first_));
+    const auto at = static_cast<std::size_t>(i - first_);
+    // Records are never taken out of the database; a shorter page means it was replaced meanwhile.
+    if (i < first_ || at >= held_.size())
+        throw hdrbase::Failure("cannot read the list again", "the database holds fewer matches than it counted");
+    return held_[at];
 }
 
 void Marks::toggle(const std::string& record) {
