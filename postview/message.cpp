@@ -67,10 +67,11 @@ void Postview::drawMessage() {
     m.locate(kTitleRow, 80 - static_cast<int>(mark.size()) + 1);
     m.print(mark);
 
-    if (!lineFailure_.empty()) {
-        m.locate(kTitleRow + 1, 1);
-        m.color(s.ALARMCOLOR);
-        m.printGlyphs(lineFailure_);
+    // Why there are no lines, over as many rows as it takes.
+    m.color(s.ALARMCOLOR);
+    for (std::size_t at = 0, row = kTitleRow + 1; at < lineFailure_.size() && row <= kTextRows + 1; at += 80, ++row) {
+        m.locate(static_cast<int>(row), 1);
+        m.printGlyphs(lineFailure_.substr(at, 80));
     }
     auto hit = std::lower_bound(hitList_.begin(), hitList_.end(), textTop_,
                                 [](const auto& h, std::int64_t line) { return h.first < line; });

@@ -161,8 +161,6 @@ private:
     std::vector<std::pair<std::int64_t, Span>> hitList_;  // every hit: its line and where in it
     std::int64_t textTop_ = 0;
     std::int64_t currentHit_ = -1;
-
-    friend struct PostviewProbe;  // tests look at the state
 };
 
 }  // namespace postview

@@ -234,6 +234,21 @@ TEST_F(MessageTest, RightAndLeftGoToTheNextAndPreviousMessageSpaceMarksEscBackTo
     expectText(shown(), kFirst + 1, 2, "\xFB 921014.LNH", bg(), hi() & 7);
 }
 
+TEST_F(MessageTest, AMessageThatCannotBeReadSaysWhyInTheAlarmColour) {
+    // A record of a file that the archive does not hold.
+    const auto l = testsupport::olxMessage("Board", "10-16-92 09:00", "777", "Ina Farrow", "All", "Lost", "Garden", "");
+    testsupport::writeFile(importPath(), messages::headerRecord("921016.LNH", {l[1], l[2], l[3], l[4], l[5]},
+                                                                messages::ReaderFormat::Olx) + "\r\n");
+    ASSERT_EQ(hdrbase({"import"}).status, 0);
+    keys.enter();
+    EXPECT_FALSE(run("number:777"));
+    expectText(shown(), 1, 1, "921016.LNH  777  10-16-92 09:00   line 0 of 0", hi(), bg());
+    expectText(shown(), 2, 1, "cannot read 921016.LNH: the archive ", alarm(), bg());
+    // The reason runs on over the rows below, whole.
+    const std::string said = testsupport::row(shown(), 2) + testsupport::row(shown(), 3) + testsupport::row(shown(), 4);
+    EXPECT_NE(said.find("holds no such file"), std::string::npos) << said;
+}
+
 TEST_F(MessageTest, WWritesTheMarkedAsTheInquiryFileThatHdrbaseInquiryWrites) {
     useShortPaths();
     keys.type(" ").type(" ").type("w");
