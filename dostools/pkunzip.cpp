@@ -25,7 +25,6 @@
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/io.h"
-#include "screenlib/host/time_zone.h"
 
 namespace {
 
@@ -678,9 +677,4 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setProgramName("pkunzip");
-    installTempCleanup();
-    const screenlib::host::TimeZoneReadOnce zone;  // libzip converts every entry's date
-    return run(argc, argv);
-}
+int main(int argc, char** argv) { return dostools::archiverMain("pkunzip", argc, argv, run); }

@@ -1,8 +1,9 @@
 // The search of one message: the unzip batch, the scan into the output route, the clean-up.
-#include <functional>
-
-#include "finder/message_scan.h"
+#include "finder/output_route.h"
 #include "finder/postrak.h"
+#include "messages/inquiry_entry.h"
+#include "messages/message_scan.h"
+#include "screenlib/file_lines.h"
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/unique_name.h"
 
@@ -10,16 +11,7 @@ namespace finder {
 
 namespace {
 
-constexpr const char* kTempDir = "ptrktemp";
-
-class RouteSink final : public MessageSink {
-public:
-    std::function<void()> onStart;
-    std::function<void(const std::string&)> onLine, onEnd;
-    void start() override { onStart(); }
-    void line(const std::string& text) override { onLine(text); }
-    void end(const std::string& text) override { onEnd(text); }
-};
+using messages::kUnpackDirectory;
 
 // The unique file name may come from the inquiry file. Only a name that the
 // rule lets through is unpacked, opened and deleted: one that could reach
@@ -34,9 +26,9 @@ Step Postrak::searchMessage() {
     // Decided before anything is made or run for the name: a refused name
     // leaves no temporary directory and writes no unzip batch.
     const bool refused = !fetchable(uniqueName);
-    if (!refused) m.mkdir(kTempDir);  // an existing directory (error 75) is passed over
-    const std::string extractedPath = std::string(kTempDir) + "\\" + uniqueName;
-    const std::string wanted = wantedNumber(requestedNumber);
+    if (!refused) m.mkdir(kUnpackDirectory);  // an existing directory (error 75) is passed over
+    const std::string extractedPath = messages::extractedPath(uniqueName);
+    const std::string wanted = messages::wantedNumber(requestedNumber);
 
     m.cls();
     m.locate(12, 8);
@@ -51,16 +43,13 @@ Step Postrak::searchMessage() {
     // Keep the spacing: the batch file has always held two blanks after the
     // directory and one at the end of this line.
     const std::string unzipLine =
-        s.PACKERPATH + "\\pkunzip " + s.ZIPPATH + s.ZIPNAME + " " + kTempDir + "\\  " + uniqueName + " -o ";
+        s.PACKERPATH + "\\pkunzip " + s.ZIPPATH + s.ZIPNAME + " " + kUnpackDirectory + "\\  " + uniqueName + " -o ";
     m.runBatch(kBatchFileNumber, s.WORKDIR + "\\zipq", {unzipLine});
 
     m.open(kExtractedFileNumber, extractedPath, screenlib::FileMode::Input);  // missing: the file-not-found dialog
-    MachineFileSource in(m, kExtractedFileNumber);
-    RouteSink out;
-    out.onStart = [&] { routeStart(extractedPath); };
-    out.onLine = [&](const std::string& text) { routeLine(text); };
-    out.onEnd = [&](const std::string& text) { routeEnd(text); };
-    if (findMessage(in, wanted, out) == ScanResult::NotFound) {
+    screenlib::FileLines in(m, kExtractedFileNumber);
+    const auto route = outputRoute(m, s, extractedPath, diskOutputPath());
+    if (messages::findMessage(in, wanted, *route) == messages::ScanResult::NotFound) {
         m.color(s.ALARMCOLOR);
         m.printLine("Message number " + wanted + " not found.");
         m.color(s.HICOLOR);
@@ -74,7 +63,7 @@ Step Postrak::cleanUp(const std::string& extractedPath) {
     m.close(kExtractedFileNumber);
     m.close(kOutputFileNumber);
     if (fetchable(uniqueName)) m.kill(extractedPath);
-    m.rmdir(kTempDir);  // not empty (error 75): passed over, the directory stays
+    m.rmdir(kUnpackDirectory);  // not empty (error 75): passed over, the directory stays
     return Step::AfterSearch;
 }
 

@@ -324,9 +324,7 @@ TEST_F(SearchKeyboardTest, MissingWorkDirectoryIsReportedByNumber) {
     typeInquiry("921015.LNH", "00012");
     keys.type("n");
     ASSERT_FALSE(run());
-    const int f = keys.findFrame("Error number  76  was encountered.");
-    ASSERT_GE(f, 0);
-    const Page& report = frame(static_cast<std::size_t>(f));
+    const Page& report = frameWith("Error number  76  was encountered.");
     const int r = rowOf(report, "Error number  76  was encountered.");
     ASSERT_GT(r, 0);
     EXPECT_EQ(rowTrim(report, r + 1), "Press X to exit or any other key to continue.");

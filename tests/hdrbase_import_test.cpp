@@ -36,6 +36,13 @@ protected:
         const Outcome r = hdrbase({"search", "--output=records", "--sort=file", "*"});
         return r.out;
     }
+    // `text` as the import file, imported: a run that refuses something.
+    Outcome importRefusing(const std::string& text) {
+        writeFile(importPath(), text);
+        const Outcome r = hdrbase({"import"});
+        EXPECT_EQ(r.status, 1) << "something was refused";
+        return r;
+    }
 };
 
 TEST_F(ImportTest, RecordsOfBothLayoutsLandWithEveryEntryInItsColumns) {
@@ -137,9 +144,7 @@ TEST_F(ImportTest, LinesThatAreNoRecordsAreRefusedByNumberAndTheRestImported) {
     text += noName + "\r\n";                                // line 5
     text += "\r\n";                                         // line 6
     text += good[1] + "\r\n";                               // line 7
-    writeFile(importPath(), text);
-    const Outcome r = hdrbase({"import"});
-    EXPECT_EQ(r.status, 1) << "something was refused";
+    const Outcome r = importRefusing(text);
     EXPECT_EQ(r.out, "2 records added, 0 already present, 5 refused.\n");
     const std::string file = settings.DBDATAPATH + "/A4-in.txt";
     EXPECT_EQ(r.err,
@@ -163,10 +168,8 @@ TEST_F(ImportTest, RecordsWhoseNameCannotBeFetchedAreRefused) {
         name.resize(12, ' ');
         return name + good[0].substr(12);
     };
-    writeFile(importPath(), named("-o") + "\r\n" + named("A B.LNH") + "\r\n" + named("AB\nC.TXT") + "\r\n" +
-                                named("\x1b[2J.TXT") + "\r\n" + named("SUB\\X.Y") + "\r\n" + good[1] + "\r\n");
-    const Outcome r = hdrbase({"import"});
-    EXPECT_EQ(r.status, 1) << "something was refused";
+    const Outcome r = importRefusing(named("-o") + "\r\n" + named("A B.LNH") + "\r\n" + named("AB\nC.TXT") + "\r\n" +
+                                     named("\x1b[2J.TXT") + "\r\n" + named("SUB\\X.Y") + "\r\n" + good[1] + "\r\n");
     EXPECT_EQ(r.out, "1 records added, 0 already present, 5 refused.\n");
     const std::string file = settings.DBDATAPATH + "/A4-in.txt";
     EXPECT_EQ(r.err,
@@ -209,13 +212,13 @@ TEST_F(ImportTest, AFailureHalfWayLeavesTheDatabaseAsItWas) {
 
     // A device that fails after three lines: two new records and one already there.
     hdrbase::Database db(databasePath().string(), false);
-    struct Failing final : finder::LineSource {
+    struct Failing final : screenlib::LineSource {
         std::vector<std::string> lines;
         std::size_t next = 0;
         bool atEnd() override { return false; }
-        void nextLine(std::string& line) override {
+        std::string_view nextLine() override {
             if (next == lines.size()) throw screenlib::HostError{screenlib::err::DeviceIOError};
-            line = lines[next++];
+            return lines[next++];
         }
     } failing;
     failing.lines = {second[0], first[0], second[1]};

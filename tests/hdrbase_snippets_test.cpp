@@ -96,7 +96,7 @@ TEST(Snippets, TheTableShowsEachSnippetUnderItsRowAndJsonHoldsIt) {
     };
     const std::vector<std::optional<Snippet>> snippets = {snippetFor("muhle"), std::nullopt};
     std::ostringstream table;
-    hdrbase::printTable(table, records, 0, &snippets, false);
+    hdrbase::printTable(table, records, 0, nullptr, &snippets, false);
     EXPECT_EQ(table.str(),
               "File        Number  Date        From    Subject        Area\n"
               "921015.LNH    1201  1992-10-14  Marta   Seed swap      Garden\n"
@@ -104,11 +104,11 @@ TEST(Snippets, TheTableShowsEachSnippetUnderItsRowAndJsonHoldsIt) {
               "921015.LNH      12  1992-10-15  Tobias  Re: Seed swap  Garden\n");
     // Narrowed, the table is 54 cells wide at the least: its snippet is cut to that.
     std::ostringstream narrow;
-    hdrbase::printTable(narrow, records, 40, &snippets, false);
+    hdrbase::printTable(narrow, records, 40, nullptr, &snippets, false);
     EXPECT_NE(narrow.str().find("\n  the seed swap is on Saturday at the M\u00FChle; bring se\u2026\n"), std::string::npos)
         << narrow.str();
     std::ostringstream bold;
-    hdrbase::printTable(bold, records, 0, &snippets, true);
+    hdrbase::printTable(bold, records, 0, nullptr, &snippets, true);
     EXPECT_NE(bold.str().find("the \x1b[1mM\u00FChle\x1b[22m; bring"), std::string::npos) << bold.str();
 
     std::ostringstream lines;

@@ -5,22 +5,17 @@
 #include <ctime>
 
 #include "dostools/common/central_directory.h"
+#include "dostools/common/temp_file.h"
 #include "dostools/common/tool_support.h"
+#include "screenlib/host/time_zone.h"
 
 namespace dostools {
 
-std::string zipErrorText(zip_error_t* error) {
-    const char* text = zip_error_strerror(error);
-    return text ? text : "unknown error";
-}
-
-std::string zipErrorText(int zipErrorCode, int systemErrno) {
-    zip_error_t e;
-    zip_error_init(&e);
-    zip_error_set(&e, zipErrorCode, systemErrno);
-    std::string text = zipErrorText(&e);
-    zip_error_fini(&e);
-    return text;
+int archiverMain(const char* name, int argc, char** argv, int (*run)(int argc, char** argv)) {
+    setProgramName(name);
+    installTempCleanup();
+    const screenlib::host::TimeZoneReadOnce zone;
+    return run(argc, argv);
 }
 
 zip_t* openArchive(const std::string& dosName, int flags,

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "screenlib/host/blanks.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/io.h"
@@ -109,8 +110,7 @@ FileTable::~FileTable() {
 void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
     if (number < 1 || number > 255) fail(err::BadFileNameOrNumber);
     if (files_.count(number)) fail(err::FileAlreadyOpen);
-    std::string trimmed(dosPath);
-    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    const std::string trimmed(withoutTrailingBlanks(dosPath));
     if (trimmed.empty()) fail(err::BadFileNameOrNumber);
     auto f = std::make_unique<File>();
     f->mode = mode;
@@ -188,6 +188,7 @@ void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
         });
     }
     files_[number] = std::move(f);
+    ++changes_;
 }
 
 void FileTable::finish(File& f, bool commit) {
@@ -237,6 +238,7 @@ void FileTable::close(int number) {
     if (it == files_.end()) return;
     auto f = std::move(it->second);
     files_.erase(it);
+    ++changes_;
     if (last_ == f.get()) last_ = nullptr;
     finish(*f, true);
 }
@@ -244,6 +246,7 @@ void FileTable::close(int number) {
 void FileTable::closeAll() {
     auto all = std::move(files_);
     files_.clear();
+    ++changes_;
     last_ = nullptr;
     for (auto& [n, f] : all) {
         try {
@@ -317,7 +320,7 @@ std::string FileTable::readItemString(int number) {
             s.push_back(static_cast<char>(c));
             f.in->take();
         }
-        while (!s.empty() && s.back() == ' ') s.pop_back();
+        s.resize(withoutTrailingBlanks(s).size());
     }
     skipSeparator(f);
     return s;
