@@ -466,27 +466,6 @@ private:
     Condition& out_;
 };
 
-// The words and phrases that can match a message's text, but those under a
-// NOT, which match nothing where they are found.
-void collectHitTerms(const Node& n, std::vector<HitTerm>& out) {
-    switch (n.kind) {
-    case Kind::Text:
-        if (n.column.empty())
-            if (auto words = indexWords(n.text, true); words && !words->empty()) {
-                HitTerm t;
-                for (auto& w : *words) t.words.push_back(std::move(w.folded));
-                t.prefix = n.prefix;
-                out.push_back(std::move(t));
-            }
-        break;
-    case Kind::And:
-    case Kind::Or:
-        for (const Node& k : n.kids) collectHitTerms(k, out);
-        break;
-    default: break;
-    }
-}
-
 }  // namespace
 
 namespace {
@@ -501,10 +480,13 @@ Node parse(std::string_view query, std::vector<std::string>& lowerOperators) {
     return Parser(lex(text, lowerOperators)).query();
 }
 
-void collectTerms(const Node& n, std::vector<TextTerm>& out) {
+// The words and phrases of the query but those under a NOT, which match
+// nothing where they are found; with `textOnly` only those that search the
+// messages' text.
+void collectTerms(const Node& n, std::vector<TextTerm>& out, bool textOnly) {
     if (n.kind == Kind::Not) return;
-    if (n.kind == Kind::Text) out.push_back({n.text, n.prefix});
-    for (const Node& k : n.kids) collectTerms(k, out);
+    if (n.kind == Kind::Text && (!textOnly || n.column.empty())) out.push_back({n.text, n.prefix});
+    for (const Node& k : n.kids) collectTerms(k, out, textOnly);
 }
 
 }  // namespace
@@ -512,7 +494,7 @@ void collectTerms(const Node& n, std::vector<TextTerm>& out) {
 std::vector<TextTerm> textTerms(std::string_view query) {
     std::vector<std::string> lowerOperators;
     std::vector<TextTerm> out;
-    collectTerms(parse(query, lowerOperators), out);
+    collectTerms(parse(query, lowerOperators), out, false);
     return out;
 }
 
@@ -520,7 +502,7 @@ Condition translate(std::string_view query) {
     Condition c;
     const Node tree = parse(query, c.lowerCaseOperators);
     c.sql = SqlWriter(c).write(tree);
-    collectHitTerms(tree, c.hitTerms);
+    collectTerms(tree, c.hitTerms, true);
     return c;
 }
 

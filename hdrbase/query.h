@@ -19,12 +19,11 @@ struct QueryError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A word or phrase of a query that can match the text of a message: its words
-// as the index folds them, the last one a prefix when `prefix`.
-struct HitTerm {
-    std::vector<std::string> words;
+// A word, phrase or prefix of a query that looks in the text of the entries,
+// not under NOT: what a message shown for the query has in its lines.
+struct TextTerm {
+    std::string text;  // as typed (UTF-8), a phrase with its blanks
     bool prefix = false;
-    bool operator==(const HitTerm&) const = default;
 };
 
 // A condition on the table `header` (as `h`) with the values of its "?" in
@@ -35,8 +34,9 @@ struct Condition {
     std::vector<std::variant<std::int64_t, std::string>> values;
     // "and", "or", "not" (any case but capitals) of the query, searched as words.
     std::vector<std::string> lowerCaseOperators;
-    // The terms whose hits a snippet of the message's text marks, in query order.
-    std::vector<HitTerm> hitTerms;
+    // The terms that search the messages' text, whose hits a snippet of it
+    // marks, in the order they stand.
+    std::vector<TextTerm> hitTerms;
 };
 
 // Translates a query:
@@ -54,12 +54,6 @@ struct Condition {
 // none (letters before a colon).
 Condition translate(std::string_view query);
 
-// A word, phrase or prefix of a query that looks in the text of the entries,
-// not under NOT: what a message shown for the query has in its lines.
-struct TextTerm {
-    std::string text;  // as typed (UTF-8), a phrase with its blanks
-    bool prefix = false;
-};
 // The text terms of a query in the order they stand. Throws QueryError as translate does.
 std::vector<TextTerm> textTerms(std::string_view query);
 

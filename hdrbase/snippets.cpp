@@ -49,9 +49,26 @@ std::vector<Word> wordsOf(const std::vector<std::string>& lines, bool& ok) {
     return all;
 }
 
+// A term as the index splits and folds it: its words, the last a prefix when `prefix`.
+struct Term {
+    std::vector<std::string> words;
+    bool prefix;
+};
+
+std::vector<Term> termsOf(const std::vector<TextTerm>& terms) {
+    std::vector<Term> out;
+    for (const TextTerm& t : terms) {
+        Term term{{}, t.prefix};
+        if (auto words = indexWords(t.text, true))
+            for (auto& w : *words) term.words.push_back(std::move(w.folded));
+        if (!term.words.empty()) out.push_back(std::move(term));
+    }
+    return out;
+}
+
 // How many words of the message, from `at` on, the term matches: none when it does not.
-std::size_t matchAt(const std::vector<Word>& words, std::size_t at, const HitTerm& t) {
-    if (t.words.empty() || at + t.words.size() > words.size()) return 0;
+std::size_t matchAt(const std::vector<Word>& words, std::size_t at, const Term& t) {
+    if (at + t.words.size() > words.size()) return 0;
     for (std::size_t k = 0; k < t.words.size(); ++k) {
         const std::string& w = words[at + k].folded;
         const bool last = k + 1 == t.words.size();
@@ -62,13 +79,15 @@ std::size_t matchAt(const std::vector<Word>& words, std::size_t at, const HitTer
 
 }  // namespace
 
-std::optional<Snippet> findSnippet(const std::vector<std::string>& lines, const std::vector<HitTerm>& terms) {
+std::optional<Snippet> findSnippet(const std::vector<std::string>& lines, const std::vector<TextTerm>& textTerms) {
+    const std::vector<Term> terms = termsOf(textTerms);
+    if (terms.empty()) return std::nullopt;
     bool ok = true;
     const std::vector<Word> words = wordsOf(lines, ok);
     if (!ok) return std::nullopt;
     auto longestAt = [&](std::size_t at) {
         std::size_t n = 0;
-        for (const HitTerm& t : terms) n = std::max(n, matchAt(words, at, t));
+        for (const Term& t : terms) n = std::max(n, matchAt(words, at, t));
         return n;
     };
     std::size_t first = 0;

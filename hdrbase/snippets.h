@@ -24,7 +24,7 @@ struct Snippet {
 // The line (PC characters) of the first word of the first hit of any term in
 // the message's lines, taken as one text as the index takes it (a phrase may
 // run on into the next line); none when no term hits.
-std::optional<Snippet> findSnippet(const std::vector<std::string>& lines, const std::vector<HitTerm>& terms);
+std::optional<Snippet> findSnippet(const std::vector<std::string>& lines, const std::vector<TextTerm>& terms);
 
 // The snippet's line as the PC shows it, in UTF-8 (a tab as one blank), its
 // blanks at both ends dropped, in at most `width` cells (0: any): a line too
