@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/header_record.h"
 #include "hdrbase/record.h"
+#include "messages/header_record.h"
 #include "screenlib/host/cp437.h"
 
 namespace {
@@ -95,14 +95,14 @@ int generate(const char* importPath, const char* rowsPath, long count) {
         }
         const std::string from = kFirst[rng() % kFirst.size()] + " " + kLast[rng() % kLast.size()];
         const std::string to = rng() % 3 ? "All" : kFirst[rng() % kFirst.size()] + " " + kLast[rng() % kLast.size()];
-        const converter::HeaderBlock block = {
+        const messages::HeaderBlock block = {
             " BBS: " + board,
             "Date: " + padded(date, 16) + std::string(13, ' ') + "Number: " + std::to_string(message),
             "From: " + padded(pc(from), 25) + "     Refer: " + std::to_string(rng() % 2 ? 0 : message - 1),
             "  To: " + pc(to),
             "Subj: " + padded(subject, 25) + "      Conf: " + kConferences[rng() % kConferences.size()],
         };
-        const std::string record = converter::headerRecord(name, block, finder::ReaderFormat::Olx);
+        const std::string record = messages::headerRecord(name, block, messages::ReaderFormat::Olx);
         imp << record << "\r\n";
         rows << (i + 1);
         for (std::size_t e = 0; e < hdrbase::kFields.size(); ++e) {

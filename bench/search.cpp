@@ -12,8 +12,9 @@
 #include <fstream>
 #include <string>
 
-#include "finder/message_scan.h"
 #include "finder/postrak.h"
+#include "messages/message_scan.h"
+#include "screenlib/file_lines.h"
 #include "screenlib/machine.h"
 #include "screenlib/scripted/scripted_backend.h"
 
@@ -31,9 +32,9 @@ int generate(const char* path, long megabytes) {
         std::snprintf(num, sizeof num, "%05d", number % 100000);
         text.clear();
         text += "----------------------------------------------------------------------\r\n";
-        text += std::string(finder::kBbsMarker) + " THE BENCHMARK BOARD                Conf: GENERAL\r\n";
+        text += std::string(messages::kBbsMarker) + " THE BENCHMARK BOARD                Conf: GENERAL\r\n";
         std::string numberLine = " Date: 10-15-92 21:07  From: ANN";
-        numberLine.resize(finder::numberColumn(finder::ReaderFormat::Olx) - 1, ' ');
+        numberLine.resize(messages::numberColumn(messages::ReaderFormat::Olx) - 1, ' ');
         text += numberLine + num + "  To: ALL\r\n";
         text += " Subj: message " + std::string(num) + "                    Refer: none\r\n";
         text += " Read: yes                                 Private: no\r\n";
@@ -50,7 +51,7 @@ int generate(const char* path, long megabytes) {
     return out ? 0 : 1;
 }
 
-class CountingSink final : public finder::MessageSink {
+class CountingSink final : public messages::MessageSink {
 public:
     void start() override { lines = 1; }
     void line(const std::string&) override { ++lines; }
@@ -63,16 +64,16 @@ int scan(const char* path, const char* number) {
     screenlib::Machine m(backend);
     const auto t0 = std::chrono::steady_clock::now();
     m.open(finder::kExtractedFileNumber, path, screenlib::FileMode::Input);
-    finder::MachineFileSource in(m, finder::kExtractedFileNumber);
+    screenlib::FileLines in(m, finder::kExtractedFileNumber);
     CountingSink out;
-    const finder::ScanResult r = finder::findMessage(in, finder::wantedNumber(number), out);
+    const messages::ScanResult r = messages::findMessage(in, messages::wantedNumber(number), out);
     m.close(finder::kExtractedFileNumber);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     rusage ru{};
     ::getrusage(RUSAGE_SELF, &ru);
-    std::printf("%s %.3f %ld %ld\n", r == finder::ScanResult::Found ? "found" : "not-found", seconds, out.lines,
+    std::printf("%s %.3f %ld %ld\n", r == messages::ScanResult::Found ? "found" : "not-found", seconds, out.lines,
                 ru.ru_maxrss);
-    return r == finder::ScanResult::Found ? 0 : 1;
+    return r == messages::ScanResult::Found ? 0 : 1;
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ void Harvst::errorHandler(int number) {
 
     // A settings file that the load refused on a restart: the item it refused,
     // below the start screen's frame.
-    if (const std::string item = finder::refusedItemLine(s); !item.empty()) {
+    if (const std::string item = messages::refusedItemLine(s); !item.empty()) {
         m.locate(19, 5);
         m.printLine(item);
     }

@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "converter/harvst.h"
-#include "converter/header_record.h"
-#include "screenlib/host/line_reader.h"
+#include "messages/header_record.h"
+#include "screenlib/file_lines.h"
 #include "screenlib/routines/box.h"
 #include "screenlib/routines/text.h"
 
@@ -39,53 +39,10 @@ void Harvst::drawExtractionHeading() {
 
 namespace {
 
-// The saved-messages file, read straight from the file layer's lines. A
-// failure goes to the error handler like that of any primitive, once
-// `beforeFailure` has run; when the handler passes it over, the step goes on
-// as if the file had not ended and the line read were empty. Made for one
-// header block at a time: while it lives, nothing but fail() runs the handler.
-class SavedFile {
-public:
-    SavedFile(screenlib::Machine& m, int number, const std::function<void()>& beforeFailure)
-        : m_(m), number_(number), beforeFailure_(beforeFailure) {}
-    bool atEnd() {
-        try {
-            return lines().atEnd();
-        } catch (const screenlib::HostError& e) {
-            fail(e.number);
-            return false;
-        }
-    }
-    std::string_view nextLine() {
-        try {
-            return lines().nextLine();
-        } catch (const screenlib::HostError& e) {
-            fail(e.number);
-            return {};
-        }
-    }
-    void fail(int number) {
-        lines_ = nullptr;  // the handler may close the file
-        beforeFailure_();
-        m_.raise(number);
-    }
-
-private:
-    screenlib::LineReader& lines() {
-        if (!lines_) lines_ = &m_.files().lines(number_);
-        return *lines_;
-    }
-
-    screenlib::Machine& m_;
-    int number_;
-    const std::function<void()>& beforeFailure_;
-    screenlib::LineReader* lines_ = nullptr;
-};
-
 // With READER out of range there is no layout: each line that could start a
 // header block is error 5 (number 5 again and again while a handler passes it
 // over), and none does.
-void passOverWithoutLayout(SavedFile& lines) {
+void passOverWithoutLayout(screenlib::FileLines& lines) {
     while (!lines.atEnd()) {
         lines.nextLine();
         if (lines.atEnd()) return;
@@ -101,19 +58,19 @@ public:
     bool empty() const { return count_ == 0; }
     char* nextRecord() {
         char* at = bytes_.data() + count_ * kStride;
-        at[kRecordLength] = '\r';
-        at[kRecordLength + 1] = '\n';
+        at[messages::kRecordLength] = '\r';
+        at[messages::kRecordLength + 1] = '\n';
         ++count_;
         return at;
     }
     // The records with their line ends but the last one's (the file write adds it).
     std::string_view fileText() const { return {bytes_.data(), count_ * kStride - 2}; }
-    std::string_view record(std::size_t i) const { return {bytes_.data() + i * kStride, kRecordLength}; }
+    std::string_view record(std::size_t i) const { return {bytes_.data() + i * kStride, messages::kRecordLength}; }
     std::size_t size() const { return count_; }
     void clear() { count_ = 0; }
 
 private:
-    static constexpr std::size_t kStride = kRecordLength + 2;
+    static constexpr std::size_t kStride = messages::kRecordLength + 2;
     std::array<char, kRecords * kStride> bytes_;
     std::size_t count_ = 0;
 };
@@ -137,24 +94,30 @@ Step Harvst::extraction() {
         page.clear();
     };
     // READER chooses the layout for every line; it does not change while the file is read.
-    const auto format = finder::readerFormat(s.READER);
-    HeaderBlock block;
+    const auto format = messages::readerFormat(s.READER);
+    // A failure of the file comes after the records before it are written and drawn.
+    screenlib::FileLines lines(m, kSavedFileNumber, showPage);
+    messages::HeaderBlock block;
     bool endOfFile = false;
     while (!endOfFile) {
         pageCount = 1;
         drawExtractionHeading();
         while (pageCount < 7) {
-            SavedFile lines(m, kSavedFileNumber, showPage);
-            std::optional<finder::ReaderFormat> found;
-            if (format)
-                found = nextHeaderBlock(lines, MarkerTest(*format), block);
-            else
+            std::optional<messages::ReaderFormat> found;
+            if (format) {
+                try {
+                    found = messages::nextHeaderBlock(lines, messages::MarkerTest(*format), block);
+                } catch (const messages::BlockCutShort&) {
+                    lines.fail(screenlib::err::InputPastEnd);  // the handler ends the run
+                }
+            } else {
                 passOverWithoutLayout(lines);
+            }
             if (!found) {
                 endOfFile = true;
                 break;
             }
-            layRecord(page.nextRecord(), uniqueName, block, *found);
+            messages::layRecord(page.nextRecord(), uniqueName, block, *found);
             ++pageCount;
         }
         showPage();

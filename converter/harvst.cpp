@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "converter/archive_members.h"
+#include "screenlib/host/blanks.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/routines/box.h"
 #include "screenlib/routines/text.h"
@@ -41,7 +42,7 @@ bool leavesWorkDir(std::string_view name) {
     if (screenlib::dospath::hasDrive(name)) return true;
     int depth = 0;
     for (std::string_view part : screenlib::dospath::namesOf(name)) {
-        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+        part = screenlib::withoutTrailingBlanks(part);
         if (part == "..") {
             if (--depth < 0) return true;
         } else if (!part.empty() && part != ".") {
@@ -78,7 +79,7 @@ void Harvst::installErrorHandler() {
     handlerInstalled = true;
 }
 
-void Harvst::skipStartup(const finder::Settings& settings, const std::string& name) {
+void Harvst::skipStartup(const messages::Settings& settings, const std::string& name) {
     s = settings;
     sourcePath = s.SAVEDFILE;
     acceptName(name, extensionOf(name).value_or(""));

@@ -23,7 +23,7 @@ enum class Step {
 // Thrown by any step to leave for a re-entry point.
 using Goto = screenlib::Goto<Step>;
 
-// File numbers of the run. The settings file (finder::kSettingsFileNumber, 1)
+// File numbers of the run. The settings file (messages::kSettingsFileNumber, 1)
 // is closed again before the others are opened.
 inline constexpr int kImportFileNumber = 2;
 inline constexpr int kBatchFileNumber = 3;
@@ -43,10 +43,10 @@ public:
     // `settings` loaded: the unique name, the new path WORKDIR \ name and the
     // extension, the error handler installed and the import file open. Tests
     // start a run at a later step from here.
-    void skipStartup(const finder::Settings& settings, const std::string& name);
+    void skipStartup(const messages::Settings& settings, const std::string& name);
 
     // Program-wide state, open to tests.
-    finder::Settings s;
+    messages::Settings s;
     bool handlerInstalled = false;  // the error handler, once installed, stays for the run
     std::string sourcePath;         // where the reader saved the messages (a copy of SAVEDFILE)
     std::string answer;             // the typed answer to the name question

@@ -22,6 +22,7 @@
 #include "dostools/common/temp_file.h"
 #include "dostools/common/tool_support.h"
 #include "dostools/common/zip_support.h"
+#include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/io.h"
 #include "screenlib/host/time_zone.h"
@@ -87,10 +88,6 @@ struct Target {
     std::string refusal;   // why the entry is refused, or empty
 };
 
-bool holdsControlCharacter(std::string_view name) {
-    return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
-}
-
 // The name of member `index` as libzip reads it (an old archive's CP437 bytes
 // become UTF-8), or null when it has none. A name whose stored bytes hold a
 // control character is taken as stored, so that targetOf() refuses it and the
@@ -98,7 +95,7 @@ bool holdsControlCharacter(std::string_view name) {
 // name that no DOS file can have.
 const char* memberName(zip_t* za, zip_uint64_t index) {
     const char* raw = zip_get_name(za, index, ZIP_FL_ENC_RAW);
-    if (raw && holdsControlCharacter(raw)) return raw;
+    if (raw && screenlib::holdsControlCharacter(raw)) return raw;
     return zip_get_name(za, index, 0);
 }
 
@@ -114,7 +111,7 @@ Target targetOf(const std::string& stored) {
         t.refusal = "it has no name";
         return t;
     }
-    if (holdsControlCharacter(stored)) {
+    if (screenlib::holdsControlCharacter(stored)) {
         t.refusal = "its name holds a control character";
         return t;
     }

@@ -1,6 +1,6 @@
 // The inquiry sources, keyboard and inquiry file, and what follows a search.
 #include "finder/postrak.h"
-#include "finder/reader_format.h"
+#include "messages/reader_format.h"
 #include "screenlib/keys.h"
 #include "screenlib/routines/box.h"
 
@@ -44,7 +44,7 @@ Step Postrak::nextEntry() {
 }
 
 Step Postrak::takeEntry() {
-    auto entry = inquiryEntry(currentEntry);
+    auto entry = messages::inquiryEntry(currentEntry);
     if (!entry) return Step::NextEntry;
     uniqueName = entry->uniqueName;
     requestedNumber = entry->requestedNumber;

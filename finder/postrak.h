@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "finder/inquiry_entry.h"
 #include "finder/settings.h"
+#include "messages/inquiry_entry.h"
 #include "screenlib/machine.h"
 #include "screenlib/steps.h"
 

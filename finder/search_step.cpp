@@ -1,8 +1,10 @@
 // The search of one message: the unzip batch, the scan into the output route, the clean-up.
 #include <functional>
 
-#include "finder/message_scan.h"
 #include "finder/postrak.h"
+#include "messages/message_scan.h"
+#include "screenlib/file_lines.h"
+#include "screenlib/host/blanks.h"
 #include "screenlib/host/cp437.h"
 
 namespace finder {
@@ -11,7 +13,7 @@ namespace {
 
 constexpr const char* kTempDir = "ptrktemp";
 
-class RouteSink final : public MessageSink {
+class RouteSink final : public messages::MessageSink {
 public:
     std::function<void()> onStart;
     std::function<void(const std::string&)> onLine, onEnd;
@@ -28,7 +30,7 @@ public:
 // a control character: a line feed does not end an inquiry-file line, but in
 // the unzip line it would end the command and start another.
 bool plainName(std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    name = screenlib::withoutTrailingBlanks(name);
     if (name.empty() || name == "." || name == "..") return false;
     if (screenlib::holdsControlCharacter(name)) return false;
     return name.find_first_of("\\/:*?") == std::string_view::npos;
@@ -39,7 +41,7 @@ bool plainName(std::string_view name) {
 Step Postrak::searchMessage() {
     m.mkdir(kTempDir);  // an existing directory (error 75) is passed over
     const std::string extractedPath = std::string(kTempDir) + "\\" + uniqueName;
-    const std::string wanted = wantedNumber(requestedNumber);
+    const std::string wanted = messages::wantedNumber(requestedNumber);
 
     m.cls();
     m.locate(12, 8);
@@ -59,12 +61,12 @@ Step Postrak::searchMessage() {
     m.runBatch(kBatchFileNumber, s.WORKDIR + "\\zipq", {unzipLine});
 
     m.open(kExtractedFileNumber, extractedPath, screenlib::FileMode::Input);  // missing: the file-not-found dialog
-    MachineFileSource in(m, kExtractedFileNumber);
+    screenlib::FileLines in(m, kExtractedFileNumber);
     RouteSink out;
     out.onStart = [&] { routeStart(extractedPath); };
     out.onLine = [&](const std::string& text) { routeLine(text); };
     out.onEnd = [&](const std::string& text) { routeEnd(text); };
-    if (findMessage(in, wanted, out) == ScanResult::NotFound) {
+    if (messages::findMessage(in, wanted, out) == messages::ScanResult::NotFound) {
         m.color(s.ALARMCOLOR);
         m.printLine("Message number " + wanted + " not found.");
         m.color(s.HICOLOR);

@@ -3,8 +3,8 @@
 // feeds: the unique name, the reader code, then the block.
 #include <cstring>
 
-#include "converter/header_record.h"
 #include "fuzz_support.h"
+#include "messages/header_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     const std::string uniqueName = nextLine();
     const std::string code = nextLine();
-    converter::HeaderBlock block;
+    messages::HeaderBlock block;
     for (std::string& line : block) line = nextLine();
 
     double reader = 0;
@@ -25,16 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         reader = std::strtod(code.c_str(), nullptr);
     }
-    for (auto format : {finder::ReaderFormat::Olx, finder::ReaderFormat::BlueWave}) {
-        (void)finder::isMarkerLine(block[0], format);
-        const std::string record = converter::headerRecord(uniqueName, block, format);
-        FUZZ_CHECK(record.size() == converter::kRecordLength);
+    for (auto format : {messages::ReaderFormat::Olx, messages::ReaderFormat::BlueWave}) {
+        (void)messages::isMarkerLine(block[0], format);
+        const std::string record = messages::headerRecord(uniqueName, block, format);
+        FUZZ_CHECK(record.size() == messages::kRecordLength);
         FUZZ_CHECK(record.back() == ' ');
         FUZZ_CHECK(record.compare(0, std::min<std::size_t>(12, uniqueName.size()), uniqueName, 0, 12) == 0);
     }
-    if (auto format = finder::readerFormat(reader)) {
+    if (auto format = messages::readerFormat(reader)) {
         FUZZ_CHECK(reader >= -0.5 && reader <= 255.5);
-        (void)converter::headerRecord(uniqueName, block, *format);
+        (void)messages::headerRecord(uniqueName, block, *format);
     }
     return 0;
 }

@@ -1,8 +1,8 @@
 // The inquiry file: any bytes, read line by line as the finder reads it, each
 // line taken as an entry (unique file name and requested number).
-#include "finder/inquiry_entry.h"
-#include "finder/message_scan.h"
 #include "fuzz_support.h"
+#include "messages/inquiry_entry.h"
+#include "messages/message_scan.h"
 #include "screenlib/machine.h"
 #include "screenlib/scripted/scripted_backend.h"
 
@@ -23,16 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (!m.eof(4)) {
             const std::string line = m.lineInput(4);
             FUZZ_CHECK(line.find('\r') == std::string::npos && line.find('\0') == std::string::npos);
-            const auto entry = finder::inquiryEntry(line);
+            const auto entry = messages::inquiryEntry(line);
             if (!entry) {
                 FUZZ_CHECK(line.substr(0, 12).find_first_not_of(' ') == std::string::npos);
                 continue;
             }
             FUZZ_CHECK(entry->uniqueName == line.substr(0, 12));
-            FUZZ_CHECK(entry->requestedNumber.size() <= finder::kNumberWidth);
+            FUZZ_CHECK(entry->requestedNumber.size() <= messages::kNumberWidth);
             FUZZ_CHECK(line.size() < 15 ? entry->requestedNumber.empty()
                                         : line.compare(14, entry->requestedNumber.size(), entry->requestedNumber) == 0);
-            FUZZ_CHECK(finder::wantedNumber(entry->requestedNumber).size() == finder::kNumberWidth);
+            FUZZ_CHECK(messages::wantedNumber(entry->requestedNumber).size() == messages::kNumberWidth);
         }
     } catch (const Raised& r) {
         std::fprintf(stderr, "reading the inquiry file raised error %d\n", r.number);

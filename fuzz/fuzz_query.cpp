@@ -11,11 +11,11 @@
 #include <set>
 #include <string>
 
-#include "converter/header_record.h"
 #include "fuzz_support.h"
 #include "hdrbase/database.h"
 #include "hdrbase/fields.h"
 #include "hdrbase/query.h"
+#include "messages/header_record.h"
 
 namespace {
 
@@ -23,14 +23,14 @@ hdrbase::Database& database() {
     static const std::unique_ptr<hdrbase::Database> db = [] {
         auto d = std::make_unique<hdrbase::Database>(":memory:", true);
         hdrbase::Database::Import tx(*d);
-        tx.add(converter::headerRecord("921015.LNH",
+        tx.add(messages::headerRecord("921015.LNH",
                                        {" BBS: Lantern Hill BBS", "Date: 10-14-92 21:07" + std::string(15, ' ') + "Number: 1201",
                                         "From: Marta Quayle", "  To: All", "Subj: Seed swap this Saturday"},
-                                       finder::ReaderFormat::Olx));
-        tx.add(converter::headerRecord("921102.CDR",
+                                       messages::ReaderFormat::Olx));
+        tx.add(messages::headerRecord("921102.CDR",
                                        {"\xC4 Area: CEDAR HOLLOW - RADIO", "  Msg#: 217" + std::string(48, ' ') + "11-02-92  19:45 ",
                                         "  From: J\x81rgen M\x81ller", "    To: All", "  Subj: Caf\x82 au lait"},
-                                       finder::ReaderFormat::BlueWave));
+                                       messages::ReaderFormat::BlueWave));
         tx.commit();
         return d;
     }();

@@ -14,7 +14,7 @@ struct Raised {
 };
 
 // Loads the settings file; false when an error was raised.
-bool load(screenlib::Machine& m, finder::Settings& s) {
+bool load(screenlib::Machine& m, messages::Settings& s) {
     try {
         finder::loadSettings(m, s);
         m.closeAll();
@@ -41,12 +41,12 @@ bool storable(const std::string& s) { return s.find('"') == std::string::npos; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::scratchDir();
-    fuzzsupport::writeScratchFile(finder::kSettingsFile, {reinterpret_cast<const char*>(data), size});
+    fuzzsupport::writeScratchFile(messages::kSettingsFile, {reinterpret_cast<const char*>(data), size});
     screenlib::ScriptedBackend keys;
     screenlib::Machine m{keys};
     m.setErrorHandler([](int n) { throw Raised{n}; });
 
-    finder::Settings first;
+    messages::Settings first;
     if (!load(m, first)) return 0;
     for (const std::string* s : {&first.ZIPPATH, &first.WORKDIR, &first.PACKERPATH, &first.ZIPNAME, &first.INQFILE,
                                  &first.READERNAME, &first.PACKERNAME, &first.DBNAME, &first.SAVEDFILE,
@@ -59,14 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "save raised error %d\n", r.number);
         FUZZ_CHECK(!"the settings that loaded could not be saved");
     }
-    FUZZ_CHECK(fuzzsupport::readScratchFile(finder::kSettingsFile) == finder::settingsText(first));
-    finder::Settings second;
+    FUZZ_CHECK(fuzzsupport::readScratchFile(messages::kSettingsFile) == messages::settingsText(first));
+    messages::Settings second;
     FUZZ_CHECK(load(m, second));
     FUZZ_CHECK(nearlySame(first.READER, second.READER));
     FUZZ_CHECK(nearlySame(first.INMODE, second.INMODE));
     FUZZ_CHECK(nearlySame(first.OUTMODE, second.OUTMODE));
     // The rest exactly (the numbers of line 2 are set aside: NaN equals nothing).
-    for (finder::Settings* s : {&first, &second}) s->READER = s->INMODE = s->OUTMODE = 0;
+    for (messages::Settings* s : {&first, &second}) s->READER = s->INMODE = s->OUTMODE = 0;
     FUZZ_CHECK(second == first);
     return 0;
 }

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "finder/inquiry_entry.h"
-#include "finder/settings.h"
 #include "hdrbase/database.h"
 #include "hdrbase/fields.h"
 #include "hdrbase/import.h"
 #include "hdrbase/query.h"
 #include "hdrbase/record.h"
 #include "hdrbase/table.h"
+#include "messages/inquiry_entry.h"
+#include "messages/settings.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
@@ -73,20 +73,20 @@ std::string currentDirectory() {
     return ec ? std::string(".") : here.string();
 }
 
-finder::Settings settings() {
-    finder::Settings s;
+messages::Settings settings() {
+    messages::Settings s;
     try {
-        finder::readSettingsFile(s);
+        messages::readSettingsFile(s);
         return s;
     } catch (const screenlib::HostError& e) {
         std::string why = screenlib::errorMessage(e.number);
-        const std::string_view item = finder::controlCharacterItem(s);
+        const std::string_view item = messages::controlCharacterItem(s);
         if (e.number == screenlib::err::IllegalFunctionCall && !item.empty())
             why = "its item " + std::string(item) + " holds a control character";
         else if (e.number == screenlib::err::FileNotFound)
             why += " (hdrbase runs from the directory that holds it, or from DIR with -C DIR; an example is " +
-                   finder::exampleSettingsPath() + ")";
-        throw Failure("cannot read the settings file " + std::string(finder::kSettingsFile) + " in " + currentDirectory(),
+                   messages::exampleSettingsPath() + ")";
+        throw Failure("cannot read the settings file " + std::string(messages::kSettingsFile) + " in " + currentDirectory(),
                       why);
     }
 }
@@ -98,7 +98,7 @@ bool isDirectory(const std::string& host) {
 
 // The host path of the database, DBDATAPATH\HEADERNAME.db, in a directory that
 // exists; from the root, so that every message about it names where it is.
-std::string databasePath(const finder::Settings& s) {
+std::string databasePath(const messages::Settings& s) {
     std::string dir;
     try {
         dir = screenlib::dospath::resolve(s.DBDATAPATH);
@@ -210,7 +210,7 @@ void addQueryOptions(CLI::App* cmd, QueryOptions& o) {
 }
 
 int importCommand(const ImportOptions& o, std::ostream& out, std::ostream& err) {
-    const finder::Settings s = settings();
+    const messages::Settings s = settings();
     const std::string dbPath = databasePath(s);
     std::unique_ptr<Database> db;
     const OpenDatabase open = [&]() -> Database& {
@@ -226,14 +226,14 @@ int importCommand(const ImportOptions& o, std::ostream& out, std::ostream& err) 
     return c.refused ? kNothing : kDone;
 }
 
-std::vector<std::string> matches(const QueryOptions& o, const finder::Settings& s, const Condition& c) {
+std::vector<std::string> matches(const QueryOptions& o, const messages::Settings& s, const Condition& c) {
     Database db(databasePath(s), false);
     return db.find(c, o.order(), o.atMost());
 }
 
 int searchCommand(const SearchOptions& o, std::ostream& out, std::ostream& err, int width) {
     const Condition c = condition(o.query, err);
-    const finder::Settings s = settings();
+    const messages::Settings s = settings();
     if (o.count) {
         Database db(databasePath(s), false);
         std::int64_t n = db.count(c);
@@ -253,7 +253,7 @@ int searchCommand(const SearchOptions& o, std::ostream& out, std::ostream& err, 
 
 int inquiryCommand(const InquiryOptions& o, std::ostream& out, std::ostream& err) {
     const Condition c = condition(o.query, err);
-    const finder::Settings s = settings();
+    const messages::Settings s = settings();
     std::string inqName = s.INQFILE;
     while (!inqName.empty() && inqName.back() == ' ') inqName.pop_back();
     if (inqName.empty()) throw Failure("cannot name the inquiry file", "INQFILE in postrak.set is empty");
@@ -268,7 +268,7 @@ int inquiryCommand(const InquiryOptions& o, std::ostream& out, std::ostream& err
     std::vector<std::string> entries;
     std::set<std::string> seen;
     for (const auto& r : records) {
-        std::string entry = finder::inquiryLine(r, entryBytes(r, kNumber));
+        std::string entry = messages::inquiryLine(r, entryBytes(r, kNumber));
         if (seen.insert(entry).second) entries.push_back(std::move(entry));
     }
     try {

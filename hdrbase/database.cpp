@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "hdrbase/record.h"
+#include "screenlib/host/blanks.h"
 
 namespace hdrbase {
 
@@ -70,8 +71,7 @@ void entryText(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::string_view raw = entryBytes(std::string_view(bytes, static_cast<std::size_t>(size)), static_cast<std::size_t>(entry));
     // Printable ASCII is its own UTF-8: most entries need no conversion.
     if (std::all_of(raw.begin(), raw.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
-        while (!raw.empty() && raw.front() == ' ') raw.remove_prefix(1);
-        while (!raw.empty() && raw.back() == ' ') raw.remove_suffix(1);
+        raw = screenlib::withoutBlanksAround(raw);
         sqlite3_result_text(ctx, raw.data(), static_cast<int>(raw.size()), SQLITE_TRANSIENT);
         return;
     }

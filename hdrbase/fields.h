@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "converter/header_record.h"
+#include "messages/header_record.h"
 
 namespace hdrbase {
 
@@ -21,7 +21,7 @@ enum class FieldKind {
 
 struct Field {
     std::string_view name;         // field:term in a query, --sort=name
-    converter::RecordEntry entry;  // columns (counted from 1) and width in the record
+    messages::RecordEntry entry;  // columns (counted from 1) and width in the record
     std::string_view textColumn;   // the full-text index column free words look in; empty for none
     FieldKind kind;
     std::string_view valueColumn;  // Number and Date: the column of table `header` holding the value
@@ -34,15 +34,15 @@ struct Field {
 // flags; BlueWave: "NA") and the area or conference. The index's column names
 // and order, and the value columns, are those of the database's format 1.
 inline constexpr std::array<Field, 9> kFields = {{
-    {"file", converter::record::kUniqueName, "file", FieldKind::Text, "", true},
-    {"bbs", converter::record::kBbs, "bbs", FieldKind::Text, "", false},
-    {"date", converter::record::kDate, "date", FieldKind::Date, "day", true},
-    {"number", converter::record::kNumber, "", FieldKind::Number, "num", true},
-    {"from", converter::record::kFrom, "sender", FieldKind::Text, "", true},
-    {"to", converter::record::kTo, "recipient", FieldKind::Text, "", false},
-    {"subject", converter::record::kSubject, "subject", FieldKind::Text, "", true},
-    {"flags", converter::record::kTail, "flags", FieldKind::Text, "", false},
-    {"area", converter::record::kArea, "area", FieldKind::Text, "", true},
+    {"file", messages::record::kUniqueName, "file", FieldKind::Text, "", true},
+    {"bbs", messages::record::kBbs, "bbs", FieldKind::Text, "", false},
+    {"date", messages::record::kDate, "date", FieldKind::Date, "day", true},
+    {"number", messages::record::kNumber, "", FieldKind::Number, "num", true},
+    {"from", messages::record::kFrom, "sender", FieldKind::Text, "", true},
+    {"to", messages::record::kTo, "recipient", FieldKind::Text, "", false},
+    {"subject", messages::record::kSubject, "subject", FieldKind::Text, "", true},
+    {"flags", messages::record::kTail, "flags", FieldKind::Text, "", false},
+    {"area", messages::record::kArea, "area", FieldKind::Text, "", true},
 }};
 
 inline constexpr std::size_t kFile = 0, kDate = 2, kNumber = 3, kFrom = 4, kSubject = 6, kArea = 8;

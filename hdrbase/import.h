@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "finder/message_scan.h"
 #include "hdrbase/database.h"
+#include "screenlib/host/line_source.h"
 
 namespace hdrbase {
 
@@ -24,7 +24,7 @@ struct ImportCounts {
 // that cannot be a record is refused on `err` with its number and the reason
 // and the others are stored. A failure of `lines` takes back the whole import
 // and leaves as a Failure naming `source`.
-ImportCounts importLines(Database& db, finder::LineSource& lines, const std::string& source, std::ostream& err);
+ImportCounts importLines(Database& db, screenlib::LineSource& lines, const std::string& source, std::ostream& err);
 
 // Gives the database to import into, opened once the source is known to be
 // readable: a source that cannot be read leaves no database behind.

@@ -1,7 +1,8 @@
 // Entries, numbers and dates of header records; PC characters as UTF-8.
 #include "hdrbase/record.h"
 
-#include "converter/header_record.h"
+#include "messages/header_record.h"
+#include "screenlib/host/blanks.h"
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/utf8.h"
 
@@ -11,16 +12,12 @@ namespace {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
+std::string_view trimmed(std::string_view s) { return screenlib::withoutBlanksAround(s); }
 
 }  // namespace
 
 std::string_view entryBytes(std::string_view record, std::size_t entry) {
-    const converter::RecordEntry& e = kFields[entry].entry;
+    const messages::RecordEntry& e = kFields[entry].entry;
     if (record.size() < e.column) return {};
     return record.substr(e.column - 1, e.width);
 }
@@ -84,9 +81,9 @@ std::optional<std::int64_t> valueOf(std::string_view record, const Field& field)
 }
 
 std::optional<std::string> refusal(std::string_view line) {
-    if (line.size() != converter::kRecordLength) {
+    if (line.size() != messages::kRecordLength) {
         std::string why = std::to_string(line.size()) + " characters where a header record has " +
-                          std::to_string(converter::kRecordLength);
+                          std::to_string(messages::kRecordLength);
         if (line.find('\n') != std::string_view::npos)
             why += " (a line feed alone does not end a line: records end with carriage return and line feed)";
         return why;

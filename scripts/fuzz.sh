@@ -17,9 +17,8 @@ build="$PWD/${FUZZ_BUILD_DIR:-build-fuzz}"  # absolute: the targets change direc
 cmake -S . -B "$build" -DFUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target fuzz_all -j"$jobs"
 
-targets=(fuzz/corpus/*/)
-targets=("${targets[@]#fuzz/corpus/}")
-targets=("${targets[@]%/}")
+# The targets as fuzz/CMakeLists.txt lists them, one a line.
+mapfile -t targets < "$build/fuzz/targets.txt"
 rm -rf "$build/logs" "$build/findings" "$build/tmp"
 mkdir -p "$build/logs" "$build/tmp"
 export TMPDIR="$build/tmp"  # the targets' scratch directories

@@ -6,8 +6,8 @@
 using convtest::dosLines;
 using convtest::HarvstTest;
 using convtest::recordWith;
-using converter::HeaderBlock;
-using finder::ReaderFormat;
+using messages::HeaderBlock;
+using messages::ReaderFormat;
 using converter::Step;
 using testsupport::fgAt;
 using testsupport::Page;
@@ -27,7 +27,7 @@ std::string lineWith(const std::map<int, std::string>& at) {
     return l;
 }
 
-const std::string kMark(finder::kAreaMark);
+const std::string kMark(messages::kAreaMark);
 
 HeaderBlock olxBlock(const std::string& bbs, const std::string& number = "1234") {
     return {lineWith({{1, " BBS: "}, {7, bbs}}),
@@ -60,9 +60,9 @@ std::string text(const HeaderBlock& b) { return dosLines({b[0], b[1], b[2], b[3]
 }  // namespace
 
 TEST(HeaderRecord, EntriesAtTheirColumnsForBothFormats) {
-    EXPECT_EQ(converter::headerRecord("921015.LNH", olxBlock("Lantern Hill BBS"), ReaderFormat::Olx),
+    EXPECT_EQ(messages::headerRecord("921015.LNH", olxBlock("Lantern Hill BBS"), ReaderFormat::Olx),
               olxRecord("921015.LNH", "Lantern Hill BBS"));
-    EXPECT_EQ(converter::headerRecord("921015.LNH", blueWaveBlock("FIDO Net Mail"), ReaderFormat::BlueWave),
+    EXPECT_EQ(messages::headerRecord("921015.LNH", blueWaveBlock("FIDO Net Mail"), ReaderFormat::BlueWave),
               blueWaveRecord("921015.LNH", "FIDO Net Mail"));
 }
 
@@ -95,7 +95,7 @@ TEST(HeaderRecord, EntriesAreCutShortOrMissingAsTheLinesAre) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string r = converter::headerRecord("A.B", c.block, c.format);
+        const std::string r = messages::headerRecord("A.B", c.block, c.format);
         EXPECT_EQ(r, c.expected);
         ASSERT_EQ(r.size(), 164u);
         EXPECT_EQ(r.back(), ' ');
@@ -116,7 +116,7 @@ TEST(HeaderRecord, ReaderCodeToTheNearestWholeNumber) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reader);
-        EXPECT_EQ(finder::readerFormat(c.reader), c.format);
+        EXPECT_EQ(messages::readerFormat(c.reader), c.format);
     }
 }
 

@@ -6,27 +6,24 @@
 #include <optional>
 #include <string>
 
-#include "converter/header_record.h"
 #include "converter/harvst.h"
+#include "messages/header_record.h"
 #include "screenlib/host/dospath.h"
 #include "support/finder_area.h"
+#include "support/saved_messages.h"
 #include "support/scoped_env.h"
 
 namespace convtest {
 
 // A record of 164 blanks with texts at the given columns (counted from 1).
 inline std::string recordWith(const std::map<int, std::string>& at) {
-    std::string r(converter::kRecordLength, ' ');
+    std::string r(messages::kRecordLength, ' ');
     for (const auto& [col, text] : at) r.replace(static_cast<std::size_t>(col - 1), text.size(), text);
     return r;
 }
 
 // Lines joined with carriage return and line feed, the last one ended too.
-inline std::string dosLines(std::initializer_list<std::string> lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-}
+inline std::string dosLines(std::initializer_list<std::string> lines) { return testsupport::dosText(lines); }
 
 // The converter on the work area, its paths relative to it so that the screens show them whole.
 class HarvstTest : public testsupport::FinderArea {

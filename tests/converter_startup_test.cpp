@@ -32,7 +32,7 @@ void expectPieces(const Page& screen, const std::vector<Piece>& pieces, int bg) 
     for (const auto& p : pieces) testsupport::expectText(screen, p.row, p.col, p.text, p.colour, bg);
 }
 
-void expectStartScreen(const Page& screen, const finder::Settings& s) {
+void expectStartScreen(const Page& screen, const messages::Settings& s) {
     const int fg = s.FGCOLOR, hi = s.HICOLOR, al = s.ALARMCOLOR;
     const std::string across(75, '\xCD');
     std::vector<Piece> pieces = {
@@ -163,7 +163,7 @@ TEST_F(HarvstTest, EmptyAnswerEndsTheRunAndLeavesAnEmptyImportFile) {
 }
 
 TEST_F(HarvstTest, WrongNameReadsTheSettingsAgainAndKeepsTheKeyTypedDuringThePause) {
-    finder::Settings changed = settings;
+    messages::Settings changed = settings;
     changed.READERNAME = " BlueWave ";
     changed.SAVEDFILE = "reader\\OTHER.TXT";
     // The files change while the program waits between the two passes; "9" is
@@ -197,7 +197,7 @@ TEST_F(HarvstTest, SettingsFileBrokenBeforeARestartGoesToTheErrorHandler) {
          "Error is number  62 ", "Error 62  occured. See Runbook manual for explanation.", ""},
         {"a line end in a quoted item",
          [&] {
-             finder::Settings changed = settings;
+             messages::Settings changed = settings;
              changed.SAVEDFILE = "reader\\SAVED.TXT\r\ndel *.*";
              finder::saveSettingsFile(scratch / "postrak.set", changed);
          },
@@ -253,13 +253,13 @@ TEST_F(HarvstTest, SettingsLoadFailingAtTheStartGetsTheStandardReportInVisibleCo
         {"missing", [&] { std::filesystem::remove(scratch / "postrak.set"); }, "File not found", true, ""},
         {"short",
          [&] {
-             const std::string text = finder::settingsText(settings);
+             const std::string text = messages::settingsText(settings);
              writeFile(scratch / "postrak.set", text.substr(0, text.find("\r\n") + 2));
          },
          "Input past end of file", false, ""},
         {"a line end in a quoted item",
          [&] {
-             finder::Settings changed = settings;
+             messages::Settings changed = settings;
              changed.ZIPNAME = "MSGS.ZIP\r\ndel *.*\r\nrem ";
              finder::saveSettingsFile(scratch / "postrak.set", changed);
          },

@@ -209,9 +209,9 @@ TEST(InquiryLineTest, ReadsBackAsTheNameAndNumberItWasMadeOf) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string line = finder::inquiryLine(c.name, c.number);
+        const std::string line = messages::inquiryLine(c.name, c.number);
         EXPECT_EQ(line, c.line);
-        const auto entry = finder::inquiryEntry(line);
+        const auto entry = messages::inquiryEntry(line);
         ASSERT_TRUE(entry);
         std::string name = c.name;
         name.resize(12, ' ');

@@ -116,7 +116,7 @@ TEST_F(MainMenuTest, UnknownModesLeaveTheWordsAsTheyWere) {
 }
 
 TEST_F(MainMenuTest, SettingsFileMissingItsLastItemReportsError62) {
-    std::string text = finder::settingsText(settings);
+    std::string text = messages::settingsText(settings);
     text = text.substr(0, text.rfind(",\"MSGHEAD\"")) + "\r\n";
     testsupport::writeFile(scratch / "postrak.set", text);
     keys.type("a");  // any key but X: restart, which reports again

@@ -3,7 +3,7 @@
 
 #include "finder_menus_fixture.h"
 
-using finder::settingsText;
+using messages::settingsText;
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST_F(ChangeMenuTest, ColourEditorResultIsStoredAndTheMainMenuRedrawnInIt) {
 
     keys.type("cc").type("ffbAA").type("q");
     ASSERT_FALSE(run());
-    finder::Settings want = settings;
+    messages::Settings want = settings;
     want.FGCOLOR = 9;
     want.BGCOLOR = 2;
     want.ALARMCOLOR = 14;
@@ -128,7 +128,7 @@ TEST_F(ChangeMenuTest, TypedAnswersReplaceTheirFieldsAndBlanksKeepThem) {
     for (int i = 7; i <= 10; ++i) keys.enter();
     keys.type("A");
     ASSERT_FALSE(run());
-    finder::Settings want = settings;
+    messages::Settings want = settings;
     want.ZIPPATH = "B:\\";
     want.READERPATH = "D:\\READER";
     EXPECT_EQ(stored(), settingsText(want));
@@ -183,7 +183,7 @@ TEST_F(ChangeMenuTest, ReaderScreenTogglesAndAccepts) {
         tenEnters();
         keys.type(c.keys).type("a");
         ASSERT_FALSE(run()) << c.keys;
-        finder::Settings want = settings;
+        messages::Settings want = settings;
         want.READER = c.wantReader;
         want.READERNAME = c.wantName;
         EXPECT_EQ(stored(), settingsText(want)) << c.keys;

@@ -2,7 +2,7 @@
 #include "finder_menus_fixture.h"
 #include "support/scoped_env.h"
 
-using finder::settingsText;
+using messages::settingsText;
 using testsupport::readFile;
 using testsupport::writeFile;
 

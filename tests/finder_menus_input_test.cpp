@@ -1,7 +1,7 @@
 // The Input menu and its inquiry-file warning.
 #include "finder_menus_fixture.h"
 
-using finder::settingsText;
+using messages::settingsText;
 
 namespace {
 class InputMenuTest : public menutest::MenuTest {
@@ -29,7 +29,7 @@ TEST_F(InputMenuTest, KAndFStoreTheInputSource) {
         writeSettings();
         keys.type(c.keys);
         ASSERT_FALSE(run()) << c.keys;
-        finder::Settings want = settings;
+        messages::Settings want = settings;
         want.INMODE = c.after;
         EXPECT_EQ(stored(), settingsText(want)) << c.keys;
         EXPECT_EQ(inputLine(), std::string("Input is currently specified to be from ") + c.word);

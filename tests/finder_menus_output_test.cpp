@@ -1,7 +1,7 @@
 // The Output menu and its disk-output questions.
 #include "finder_menus_fixture.h"
 
-using finder::settingsText;
+using messages::settingsText;
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -12,8 +12,8 @@ protected:
     OutputMenuTest() { useShortPaths(); }
     std::string defaultPath() { return settings.WORKDIR + "\\outfile.txt"; }
     std::filesystem::path outfile() { return scratch / "work" / "outfile.txt"; }
-    finder::Settings withOutmode(float mode) {
-        finder::Settings s = settings;
+    messages::Settings withOutmode(float mode) {
+        messages::Settings s = settings;
         s.OUTMODE = mode;
         return s;
     }

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "finder/message_scan.h"
 #include "finder_search_fixture.h"
+#include "messages/message_scan.h"
 
 namespace {
 
-using finder::findMessage;
-using finder::ScanResult;
+using messages::findMessage;
+using messages::ScanResult;
 using searchtest::areaMessage;
 using searchtest::bbsMessage;
 using searchtest::join;
@@ -19,13 +19,13 @@ using searchtest::kArea;
 using searchtest::Lines;
 
 // Reading past the end is the error the copy must never make.
-class ListSource final : public finder::LineSource {
+class ListSource final : public screenlib::LineSource {
 public:
     explicit ListSource(Lines lines) : lines_(std::move(lines)) {}
     bool atEnd() override { return next_ == lines_.size(); }
-    void nextLine(std::string& line) override {
+    std::string_view nextLine() override {
         if (atEnd()) throw std::runtime_error("read past the end of the file");
-        line = lines_[next_++];
+        return lines_[next_++];
     }
     std::size_t readCount() const { return next_; }
 
@@ -34,7 +34,7 @@ private:
     std::size_t next_ = 0;
 };
 
-class ListSink final : public finder::MessageSink {
+class ListSink final : public messages::MessageSink {
 public:
     void start() override { ++starts; }
     void line(const std::string& text) override {
@@ -57,20 +57,20 @@ struct Outcome {
 Outcome scan(const Lines& file, const std::string& requested) {
     ListSource in(file);
     ListSink out;
-    ScanResult r = findMessage(in, finder::wantedNumber(requested), out);
+    ScanResult r = findMessage(in, messages::wantedNumber(requested), out);
     EXPECT_EQ(out.starts, r == ScanResult::Found ? 1 : 0);
     EXPECT_EQ(out.ends, r == ScanResult::Found ? 1 : 0);
     return {r, out.written};
 }
 
 TEST(SearchNumbers, WantedNumberIsFiveCharactersOfText) {
-    EXPECT_EQ(finder::wantedNumber("12"), "12   ");
-    EXPECT_EQ(finder::wantedNumber("1234567"), "12345");
-    EXPECT_EQ(finder::wantedNumber(""), "     ");
-    EXPECT_EQ(finder::wantedNumber(" 7 "), " 7   ");
-    EXPECT_EQ(finder::numberAt("abc", 9), "     ");
-    EXPECT_EQ(finder::numberAt("12345678901", 9), "901  ");
-    EXPECT_EQ(finder::numberAt("1234567890123456", 9), "90123");
+    EXPECT_EQ(messages::wantedNumber("12"), "12   ");
+    EXPECT_EQ(messages::wantedNumber("1234567"), "12345");
+    EXPECT_EQ(messages::wantedNumber(""), "     ");
+    EXPECT_EQ(messages::wantedNumber(" 7 "), " 7   ");
+    EXPECT_EQ(messages::numberAt("abc", 9), "     ");
+    EXPECT_EQ(messages::numberAt("12345678901", 9), "901  ");
+    EXPECT_EQ(messages::numberAt("1234567890123456", 9), "90123");
 }
 
 TEST(SearchScan, BothFormatsCopyTheirMessageBetweenTheNeighbours) {
@@ -212,7 +212,7 @@ TEST(SearchScan, TheFileIsReadOnceToItsEnd) {
     Lines file = join({bbsMessage("00001", 5), bbsMessage("00002", 5)});
     ListSource in(file);
     ListSink out;
-    EXPECT_EQ(findMessage(in, finder::wantedNumber("00003"), out), ScanResult::NotFound);
+    EXPECT_EQ(findMessage(in, messages::wantedNumber("00003"), out), ScanResult::NotFound);
     EXPECT_EQ(in.readCount(), file.size());
 }
 

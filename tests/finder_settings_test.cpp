@@ -24,7 +24,7 @@ protected:
 }  // namespace
 
 TEST_F(SettingsTest, FileLayoutIsThreeQuotedLines) {
-    finder::Settings s = settings;
+    messages::Settings s = settings;
     s.ZIPPATH = "A:";
     s.WORKDIR = "C:\\WORK";
     s.PACKERPATH = "C:\\PK";
@@ -32,22 +32,22 @@ TEST_F(SettingsTest, FileLayoutIsThreeQuotedLines) {
     s.READERNAME = " BlueWave ";
     s.READER = 2;
     s.OUTMODE = 3;
-    EXPECT_EQ(finder::settingsText(s).substr(0, finder::settingsText(s).find("\r\n") + 2),
+    EXPECT_EQ(messages::settingsText(s).substr(0, messages::settingsText(s).find("\r\n") + 2),
               "1,7,14,12,\"A:\",\"C:\\WORK\",\"C:\\PK\",\"MSGS.ZIP\",\"\"\r\n");
     finder::saveSettings(m, s);
     const std::string text = readFile(scratch / "postrak.set");
-    EXPECT_EQ(text, finder::settingsText(s));
+    EXPECT_EQ(text, messages::settingsText(s));
     EXPECT_NE(text.find("\r\n2,1,3,\" BlueWave \",\"PKZIP\","), std::string::npos);
 }
 
 TEST_F(SettingsTest, SaveAndLoadKeepBlanksCommasAndEmptyStrings) {
-    finder::Settings s = settings;
+    messages::Settings s = settings;
     s.READERNAME = " BlueWave ";
     s.DBDATAPATH = "C:\\DATA,OLD";
     s.HEADERNAME = "";
     s.BGCOLOR = 15;
     finder::saveSettings(m, s);
-    finder::Settings back;
+    messages::Settings back;
     finder::loadSettings(m, back);
     m.closeAll();
     EXPECT_EQ(back, s);
@@ -56,7 +56,7 @@ TEST_F(SettingsTest, SaveAndLoadKeepBlanksCommasAndEmptyStrings) {
 TEST_F(SettingsTest, ChangingOneColourChangesOnlyItsDigits) {
     finder::saveSettings(m, settings);
     const std::string before = readFile(scratch / "postrak.set");
-    finder::Settings s = settings;
+    messages::Settings s = settings;
     s.HICOLOR = 3;  // 14 -> 3
     finder::saveSettings(m, s);
     const std::string after = readFile(scratch / "postrak.set");
@@ -66,10 +66,10 @@ TEST_F(SettingsTest, ChangingOneColourChangesOnlyItsDigits) {
 }
 
 TEST_F(SettingsTest, MissingLastItemRaises62) {
-    std::string text = finder::settingsText(settings);
+    std::string text = messages::settingsText(settings);
     text = text.substr(0, text.rfind(",\"MSGHEAD\"")) + "\r\n";
     writeFile(scratch / "postrak.set", text);
-    finder::Settings back;
+    messages::Settings back;
     EXPECT_THROW(finder::loadSettings(m, back), Raised);
     EXPECT_EQ(errors, std::vector<int>{62});
 }
@@ -78,7 +78,7 @@ TEST_F(SettingsTest, UnquotedItemsAndBlanksAroundNumbersAreRead) {
     writeFile(scratch / "postrak.set",
               " 1 , 7,14,12,A:,C:\\WORK  ,\"C:\\PK\" ,MSGS.ZIP,INQ.TXT\r\n1,2,3,\" OLX (or OLXTD) or SLMR \",PKZIP,"
               "\"Alpha 4 (v. 1) \",C:\\SAVED.TXT\r\nC:\\R,C:\\DB,C:\\DATA,HEAD");
-    finder::Settings back;
+    messages::Settings back;
     finder::loadSettings(m, back);
     EXPECT_EQ(back.FGCOLOR, 7);
     EXPECT_EQ(back.ZIPPATH, "A:");
@@ -94,7 +94,7 @@ TEST_F(SettingsTest, FailedSaveLeavesTheOldFileWhole) {
     const std::string before = readFile(scratch / "postrak.set");
     // A directory in the way of the new file makes the save fail before the rename.
     std::filesystem::create_directory(scratch / "postrak.set.new~");
-    finder::Settings s = settings;
+    messages::Settings s = settings;
     s.BGCOLOR = 4;
     EXPECT_THROW(finder::saveSettings(m, s), Raised);
     ASSERT_FALSE(errors.empty());
@@ -110,7 +110,7 @@ TEST_F(SettingsTest, FullDiskDuringSaveLeavesTheOldFileWhole) {
     // The new file is written beside the old one; make that place a full device.
     std::filesystem::create_symlink("/dev/full", scratch / "postrak.set.new~");
     const auto deviceMode = std::filesystem::status("/dev/full").permissions();
-    finder::Settings s = settings;
+    messages::Settings s = settings;
     s.BGCOLOR = 4;
     EXPECT_THROW(finder::saveSettings(m, s), Raised);
     EXPECT_EQ(errors, std::vector<int>{61});
@@ -124,43 +124,43 @@ TEST_F(SettingsTest, FullDiskDuringSaveLeavesTheOldFileWhole) {
 // with error 5, and the loaded record names the item for the report.
 TEST_F(SettingsTest, StringItemWithAControlCharacterIsRefused) {
     struct Case {
-        std::string finder::Settings::*field;
+        std::string messages::Settings::*field;
         const char* name;
         std::string value;
     };
     const std::vector<Case> cases = {
-        {&finder::Settings::ZIPNAME, "ZIPNAME", "MSGS.ZIP\r\ndel *.*\r\nrem "},
-        {&finder::Settings::ZIPPATH, "ZIPPATH", "A:\n"},
-        {&finder::Settings::WORKDIR, "WORKDIR", "C:\\WORK\rdel *.*"},
-        {&finder::Settings::PACKERPATH, "PACKERPATH", "C:\\PK\tX"},
-        {&finder::Settings::INQFILE, "INQFILE", std::string("INQ\0.TXT", 8)},
-        {&finder::Settings::SAVEDFILE, "SAVEDFILE", "C:\\SAVED.TXT\x1f"},
-        {&finder::Settings::READERNAME, "READERNAME", " Blue\x1bWave "},
-        {&finder::Settings::HEADERNAME, "HEADERNAME", "\x01"},
+        {&messages::Settings::ZIPNAME, "ZIPNAME", "MSGS.ZIP\r\ndel *.*\r\nrem "},
+        {&messages::Settings::ZIPPATH, "ZIPPATH", "A:\n"},
+        {&messages::Settings::WORKDIR, "WORKDIR", "C:\\WORK\rdel *.*"},
+        {&messages::Settings::PACKERPATH, "PACKERPATH", "C:\\PK\tX"},
+        {&messages::Settings::INQFILE, "INQFILE", std::string("INQ\0.TXT", 8)},
+        {&messages::Settings::SAVEDFILE, "SAVEDFILE", "C:\\SAVED.TXT\x1f"},
+        {&messages::Settings::READERNAME, "READERNAME", " Blue\x1bWave "},
+        {&messages::Settings::HEADERNAME, "HEADERNAME", "\x01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        finder::Settings s = settings;
+        messages::Settings s = settings;
         s.*c.field = c.value;
         finder::saveSettingsFile(scratch / "postrak.set", s);
         errors.clear();
-        finder::Settings back;
+        messages::Settings back;
         EXPECT_THROW(finder::loadSettings(m, back), Raised);
         m.closeAll();
         EXPECT_EQ(errors, std::vector<int>{5});
-        EXPECT_EQ(finder::controlCharacterItem(back), c.name);
-        EXPECT_EQ(finder::refusedItemLine(back),
+        EXPECT_EQ(messages::controlCharacterItem(back), c.name);
+        EXPECT_EQ(messages::refusedItemLine(back),
                   std::string("The settings item ") + c.name + " in \"postrak.set\" holds a control character.");
     }
     // Blanks and the PC's characters above 127 are no control characters.
-    finder::Settings s = settings;
+    messages::Settings s = settings;
     s.READERNAME = " \xC4 Area ";
     s.DBNAME = "\x7f";
     finder::saveSettingsFile(scratch / "postrak.set", s);
     errors.clear();
-    finder::Settings back;
+    messages::Settings back;
     finder::loadSettings(m, back);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(back, s);
-    EXPECT_EQ(finder::refusedItemLine(back), "");
+    EXPECT_EQ(messages::refusedItemLine(back), "");
 }

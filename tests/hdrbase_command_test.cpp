@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "hdrbase_fixture.h"
+#include "screenlib/host/program_info.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
-#include "screenlib/host/program_info.h"
 
 namespace {
 
@@ -241,7 +241,7 @@ TEST_F(CommandTest, PathsFollowThePlatformRules) {
 TEST_F(CommandTest, BadInputIsReportedAndNothingWritten) {
     fill();
     const auto database = readFile(databasePath());
-    const finder::Settings original = settings;
+    const messages::Settings original = settings;
     struct Case {
         const char* what;
         std::function<void()> prepare;

@@ -11,67 +11,23 @@
 #include "converter/harvst.h"
 #include "hdrbase/commands.h"
 #include "support/finder_area.h"
+#include "support/saved_messages.h"
 
 namespace hdrtest {
 
 namespace fsys = std::filesystem;
 
-inline const std::string kArea = std::string("\xC4") + " Area: ";
+using testsupport::bwMessage;
+using testsupport::dosText;
+using testsupport::join;
+using testsupport::kArea;
+using testsupport::olxMessage;
 
 // What one run of hdrbase gave.
 struct Outcome {
     int status = -1;
     std::string out, err;
 };
-
-// A message of the " BBS:" layout, as the demo's reader writes it: the board
-// on the marker line, date and number on line 2, from and the reply number on
-// line 3, to on line 4, subject and conference on line 5, then the text.
-inline std::vector<std::string> olxMessage(const std::string& board, const std::string& date,
-                                           const std::string& number, const std::string& from,
-                                           const std::string& to, const std::string& subject,
-                                           const std::string& conference, const std::string& body) {
-    auto pad = [](std::string s, std::size_t n) {
-        s.resize(std::max(n, s.size()), ' ');
-        return s;
-    };
-    return {std::string(78, '-'),
-            " BBS: " + board,
-            "Date: " + pad(date, 16) + std::string(13, ' ') + "Number: " + number,
-            "From: " + pad(from, 25) + "     Refer: 0",
-            "  To: " + to,
-            "Subj: " + pad(subject, 25) + "      Conf: " + conference,
-            std::string(78, '-'),
-            body,
-            ""};
-}
-
-// A message of the BlueWave layout: the area on the marker line, the number
-// at columns 9-13 and date and time from column 60 on line 2, then from, to
-// and subject from column 9.
-inline std::vector<std::string> bwMessage(const std::string& area, const std::string& number,
-                                          const std::string& date, const std::string& time,
-                                          const std::string& from, const std::string& to,
-                                          const std::string& subject, const std::string& body) {
-    std::string second = "  Msg#: " + number;
-    second.resize(59, ' ');
-    second += date + "  " + time + " ";
-    return {kArea + area, second, "  From: " + from, "    To: " + to, "  Subj: " + subject,
-            std::string(78, '\xC4'), body, ""};
-}
-
-// Lines as a DOS text file.
-inline std::string dosText(const std::vector<std::string>& lines) {
-    std::string t;
-    for (const auto& l : lines) t += l + "\r\n";
-    return t;
-}
-
-inline std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
 
 class HdrbaseTest : public testsupport::FinderArea {
 protected:
@@ -94,7 +50,7 @@ protected:
         screenlib::ScriptedBackend k;
         screenlib::Machine mm{k};
         converter::Harvst h{mm};
-        finder::Settings layout = settings;
+        messages::Settings layout = settings;
         layout.READER = static_cast<float>(reader);
         h.skipStartup(layout, name);
         testsupport::writeFile(scratch / "work" / name, content);

@@ -160,13 +160,13 @@ TEST_F(ImportTest, AFailureHalfWayLeavesTheDatabaseAsItWas) {
 
     // A device that fails after three lines: two new records and one already there.
     hdrbase::Database db(databasePath().string(), false);
-    struct Failing final : finder::LineSource {
+    struct Failing final : screenlib::LineSource {
         std::vector<std::string> lines;
         std::size_t next = 0;
         bool atEnd() override { return false; }
-        void nextLine(std::string& line) override {
+        std::string_view nextLine() override {
             if (next == lines.size()) throw screenlib::HostError{screenlib::err::DeviceIOError};
-            line = lines[next++];
+            return lines[next++];
         }
     } failing;
     failing.lines = {second[0], first[0], second[1]};

@@ -170,11 +170,6 @@ bool hostPath(std::string_view dosPath, std::string& host, std::string& problem)
     }
 }
 
-bool isDirectory(const std::string& hostPath) {
-    struct stat st;
-    return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string directoryOf(const std::string& hostPath) {
     auto slash = hostPath.find_last_of('/');
     if (slash == std::string::npos) return ".";

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "screenlib/host/dospath.h"
+
 namespace dostools {
 
 // Exit statuses of both archivers.
@@ -76,7 +78,7 @@ std::string quoted(std::string_view s);  // 'text', made printable
 // for example for a drive letter whose DOS_DRIVE_x is not set.
 bool hostPath(std::string_view dosPath, std::string& host, std::string& problem);
 
-bool isDirectory(const std::string& hostPath);
+using screenlib::dospath::isDirectory;
 // The directory part of a host path ("." for a bare name).
 std::string directoryOf(const std::string& hostPath);
 

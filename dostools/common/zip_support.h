@@ -7,11 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "archive/zip_error.h"
+
 namespace dostools {
 
 // The text of a libzip error, with the system's reason where there is one.
-std::string zipErrorText(zip_error_t* error);
-std::string zipErrorText(int zipErrorCode, int systemErrno = 0);
+using archive::zipErrorText;
 
 // Opens the archive that the DOS path `dosName` names, through the source that
 // `makeSource` builds for its host path (stored in `host`), with zip_open flags

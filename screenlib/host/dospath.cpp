@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "screenlib/host/blanks.h"
 #include "screenlib/host/errors.h"
 
 namespace screenlib::dospath {
@@ -31,9 +32,7 @@ std::vector<std::string> splitNames(const std::string& p) {
     return parts;
 }
 
-void dropTrailingBlanks(std::string& s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-}
+void dropTrailingBlanks(std::string& s) { s.resize(withoutTrailingBlanks(s).size()); }
 
 bool iequal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -52,11 +51,6 @@ std::string realPath(const std::string& p) {
     char buf[PATH_MAX];
     if (!::realpath(p.c_str(), buf)) return {};
     return buf;
-}
-
-bool isDir(const std::string& p) {
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The entry of `dir` that equals `name` without regard to case, or "" when none.
@@ -97,6 +91,11 @@ bool matchFrom(std::string_view p, std::string_view n) {
 }
 
 }  // namespace
+
+bool isDirectory(const std::string& hostPath) {
+    struct stat st;
+    return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 bool hasDrive(std::string_view dosPath) {
     return dosPath.size() >= 2 && dosPath[1] == ':' && std::isalpha(static_cast<unsigned char>(dosPath[0]));
@@ -193,7 +192,7 @@ bool parentExists(const std::string& hostPath) {
     auto slash = hostPath.find_last_of('/');
     if (slash == std::string::npos) return true;
     std::string dir = slash == 0 ? "/" : hostPath.substr(0, slash);
-    return isDir(dir);
+    return isDirectory(dir);
 }
 
 int errorFromErrno(int e, const std::string& hostPath, bool forReading) {
@@ -220,9 +219,7 @@ int errorFromErrno(int e, const std::string& hostPath, bool forReading) {
 bool hasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 bool sameName(std::string_view a, std::string_view b) {
-    while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
-    while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
-    return iequal(a, b);
+    return iequal(withoutTrailingBlanks(a), withoutTrailingBlanks(b));
 }
 
 bool wildMatch(std::string_view pattern, std::string_view name) {
@@ -251,7 +248,7 @@ std::vector<std::string> expand(std::string_view dosSpec) {
     std::string dirPart = slash == std::string::npos ? "" : host.substr(0, slash == 0 ? 1 : slash);
     std::string pattern = slash == std::string::npos ? host : host.substr(slash + 1);
     std::string dir = dirPart.empty() ? std::string(".") : resolve(dirPart);
-    if (!isDir(dir)) throw HostError{err::PathNotFound};
+    if (!isDirectory(dir)) throw HostError{err::PathNotFound};
     std::vector<std::string> out;
     DIR* d = ::opendir(dir.c_str());
     if (!d) throw HostError{err::PathFileAccess};

@@ -46,6 +46,8 @@ std::string resolve(std::string_view dosPath);
 
 // True when the directory that would hold `hostPath` exists.
 bool parentExists(const std::string& hostPath);
+// True when the host path names a directory (through links).
+bool isDirectory(const std::string& hostPath);
 
 // Maps an errno of a failed host operation to the PC error number. `hostPath`
 // tells a missing file (53) from a missing directory in the path (76).

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "screenlib/host/blanks.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/io.h"
@@ -49,8 +50,7 @@ FileTable::~FileTable() {
 void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
     if (number < 1 || number > 255) fail(err::BadFileNameOrNumber);
     if (files_.count(number)) fail(err::FileAlreadyOpen);
-    std::string trimmed(dosPath);
-    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    const std::string trimmed(withoutTrailingBlanks(dosPath));
     if (trimmed.empty()) fail(err::BadFileNameOrNumber);
     auto f = std::make_unique<File>();
     f->mode = mode;
@@ -207,7 +207,7 @@ std::string FileTable::readItemString(int number) {
             s.push_back(static_cast<char>(c));
             f.in->take();
         }
-        while (!s.empty() && s.back() == ' ') s.pop_back();
+        s.resize(withoutTrailingBlanks(s).size());
     }
     skipSeparator(f);
     return s;

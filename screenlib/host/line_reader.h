@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "screenlib/host/errors.h"
+#include "screenlib/host/line_source.h"
 
 namespace screenlib {
 
@@ -17,7 +18,7 @@ namespace screenlib {
 // time (a longer line makes the buffer larger), and a line is handed out as a
 // view into the buffer wherever it can be, so that passing over a line costs
 // no more than finding its end.
-class LineReader {
+class LineReader final : public LineSource {
 public:
     static constexpr std::size_t kReadBlock = 256 * 1024;
     // Puts up to `room` bytes at `into` and returns how many, 0 at the end of
@@ -28,11 +29,11 @@ public:
     explicit LineReader(Pull pull) : pull_(std::move(pull)) {}
 
     // True when no byte is left.
-    bool atEnd() { return pos_ >= len_ && !fill(); }
+    bool atEnd() override { return pos_ >= len_ && !fill(); }
 
     // The next line; error 62 when nothing is left. The view stays good until
     // the next line or byte is read; asking atEnd in between keeps it.
-    std::string_view nextLine() {
+    std::string_view nextLine() override {
         if (atEnd()) throw HostError{err::InputPastEnd};
         const char* start = buf_.data() + pos_;
         const std::size_t avail = len_ - pos_;

@@ -30,9 +30,16 @@ ScriptedBackend& ScriptedBackend::elapse(double seconds) {
     return *this;
 }
 
-void ScriptedBackend::present(const Screen& screen, int) {
+ScriptedBackend::FrameObserver& ScriptedBackend::frameObserver() {
+    static FrameObserver observer;
+    return observer;
+}
+
+void ScriptedBackend::present(const Screen& screen, int bells) {
     last_ = screen.page(screen.visiblePage());
     cursorCol_ = screen.col();
+    cursorRow_ = screen.row();
+    bells_ += bells;
 }
 
 void ScriptedBackend::collectKeys(std::deque<Key>& keys) {
@@ -69,6 +76,8 @@ bool ScriptedBackend::wait(double seconds, int extraFd) {
         if (script_.empty()) throw ScriptEnd{};
     } else {
         frames_.push_back(last_);
+        if (const auto& observe = frameObserver()) observe(last_, cursorRow_, cursorCol_, bells_);
+        bells_ = 0;
     }
     if (script_.empty()) {
         if (seconds < 0) throw ScriptEnd{};

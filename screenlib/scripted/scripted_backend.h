@@ -48,6 +48,11 @@ public:
     int findFrame(std::string_view text) const;
 
     void present(const Screen& screen, int bells) override;
+    // Called, when set, by every scripted terminal of the process with each
+    // frame as it records it (the page, the cursor, the bells rung since the
+    // frame before): the tests' frame dump.
+    using FrameObserver = std::function<void(const Page&, int row, int col, int bells)>;
+    static FrameObserver& frameObserver();
     void collectKeys(std::deque<Key>& keys) override;
     bool wait(double seconds, int extraFd = -1) override;
     double now() override { return clock_; }
@@ -68,6 +73,8 @@ private:
     std::vector<Page> frames_;
     Page last_{};
     int cursorCol_ = 1;  // the cursor's column as last shown
+    int cursorRow_ = 1;
+    int bells_ = 0;  // rung since the last frame recorded
     double clock_ = 0;
 };
 

@@ -5,8 +5,8 @@ namespace testsupport {
 
 namespace fsys = std::filesystem;
 
-finder::Settings demoSettings(const fsys::path& root) {
-    finder::Settings s;
+messages::Settings demoSettings(const fsys::path& root) {
+    messages::Settings s;
     s.BGCOLOR = 1;
     s.FGCOLOR = 7;
     s.HICOLOR = 14;

@@ -17,7 +17,7 @@ void saveSettingsFile(const std::filesystem::path& p, const Settings& s);
 namespace testsupport {
 
 // Settings with readable colours and every path inside `root`.
-finder::Settings demoSettings(const std::filesystem::path& root);
+messages::Settings demoSettings(const std::filesystem::path& root);
 
 // The scripted machine in a work area: the directories the settings name
 // (archive, work, reader, db, dbdata) and the settings file postrak.set.
@@ -29,7 +29,7 @@ protected:
     // the screens show them whole; written to the settings file.
     void useShortPaths();
 
-    finder::Settings settings;
+    messages::Settings settings;
 };
 
 // The finder on the work area.

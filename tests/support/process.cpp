@@ -115,6 +115,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& opt) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    dumpRun(argv, r.status, r.out, r.err);
     return r;
 }
 

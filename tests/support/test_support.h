@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -30,6 +31,11 @@ using FileContents = std::map<std::string, std::string>;
 FileContents filesBelow(const std::filesystem::path& root);
 // Each file of `before` is still below `root` with the same content.
 void expectFilesInPlace(const std::filesystem::path& root, const FileContents& before);
+
+// With the frame dump on (TEST_FRAME_DUMP, test_support.cpp), a program run
+// with its arguments, status and output, the build's and source's paths
+// written as <TOOLS> and <SOURCE>.
+void dumpRun(const std::vector<std::string>& argv, int status, const std::string& out, const std::string& err);
 
 // Where the built tools are (batchsh, pkzip, pkunzip, postrak, harvst).
 std::filesystem::path toolsDir();

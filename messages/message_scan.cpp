@@ -1,12 +1,11 @@
 // The message search: the window scan and the copy of the matched message.
-#include "finder/message_scan.h"
+#include "messages/message_scan.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "screenlib/machine.h"
 
-namespace finder {
+namespace messages {
 
 std::string wantedNumber(std::string_view requested) {
     std::string wanted(kNumberWidth, ' ');
@@ -21,14 +20,14 @@ std::string numberAt(std::string_view line, std::size_t column) {
     return found;
 }
 
-ScanResult findMessage(LineSource& in, std::string_view wanted, MessageSink& out) {
+ScanResult findMessage(screenlib::LineSource& in, std::string_view wanted, MessageSink& out) {
     using enum ReaderFormat;
     // Window lines 1 (oldest) to 3 (newest). The spill line receives window line 1
     // at every advance; its buffer is then reused for the next line read.
     std::string w1, w2, w3, spill;
     for (std::string* slot : {&w1, &w2, &w3}) {
         if (in.atEnd()) return ScanResult::ShortFile;
-        in.nextLine(*slot);
+        slot->assign(in.nextLine());
     }
     auto advance = [&] {
         std::swap(spill, w1);
@@ -51,7 +50,7 @@ ScanResult findMessage(LineSource& in, std::string_view wanted, MessageSink& out
         }
         advance();
         if (in.atEnd()) return ScanResult::NotFound;
-        in.nextLine(w3);
+        w3.assign(in.nextLine());
     }
 
     // The copy. `held` counts the window lines that hold lines of the file: 3
@@ -66,7 +65,7 @@ ScanResult findMessage(LineSource& in, std::string_view wanted, MessageSink& out
         out.line(w1);
         advance();
         if (held == 3 && !in.atEnd())
-            in.nextLine(w3);
+            w3.assign(in.nextLine());
         else
             --held;
         const bool blueWaveNext = held >= 2 && isMarkerLine(w2, BlueWave);
@@ -77,7 +76,4 @@ ScanResult findMessage(LineSource& in, std::string_view wanted, MessageSink& out
     return ScanResult::Found;
 }
 
-bool MachineFileSource::atEnd() { return m_.eof(number_); }
-void MachineFileSource::nextLine(std::string& line) { line = m_.lineInput(number_); }
-
-}  // namespace finder
+}  // namespace messages

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace finder {
+namespace messages {
 
 // What one line of the inquiry file asks for: the unique file name (columns
 // 1-12) and the requested number (columns 15-19, empty when the line is
@@ -21,4 +21,4 @@ std::optional<InquiryEntry> inquiryEntry(std::string_view line);
 // number from column 15. No line end.
 std::string inquiryLine(std::string_view uniqueName, std::string_view number);
 
-}  // namespace finder
+}  // namespace messages

@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "finder/reader_format.h"
+#include "messages/reader_format.h"
+#include "screenlib/host/line_source.h"
 
-namespace converter {
+namespace messages {
 
 inline constexpr std::size_t kRecordLength = 164;
 
@@ -30,22 +31,22 @@ using HeaderBlock = std::array<std::string, 5>;
 // Lays the 164-character record over `record` (kRecordLength bytes): nine
 // entries over blanks at fixed columns, each cut to its width; column 164
 // stays blank.
-void layRecord(char* record, std::string_view uniqueName, const HeaderBlock& block, finder::ReaderFormat format);
+void layRecord(char* record, std::string_view uniqueName, const HeaderBlock& block, ReaderFormat format);
 // The same record as a string.
-std::string headerRecord(std::string_view uniqueName, const HeaderBlock& block, finder::ReaderFormat format);
+std::string headerRecord(std::string_view uniqueName, const HeaderBlock& block, ReaderFormat format);
 
 // Which lines start a header block: the marker lines of one layout, or of either.
 class MarkerTest {
 public:
-    explicit constexpr MarkerTest(finder::ReaderFormat format)
-        : olx_(format == finder::ReaderFormat::Olx), blueWave_(format == finder::ReaderFormat::BlueWave) {}
+    explicit constexpr MarkerTest(ReaderFormat format)
+        : olx_(format == ReaderFormat::Olx), blueWave_(format == ReaderFormat::BlueWave) {}
     static constexpr MarkerTest either() { return MarkerTest(true, true); }
 
     // The layout whose marker line `line` is, or none.
-    std::optional<finder::ReaderFormat> operator()(std::string_view line) const {
-        if (olx_ && finder::isMarkerLine(line, finder::ReaderFormat::Olx)) return finder::ReaderFormat::Olx;
-        if (blueWave_ && finder::isMarkerLine(line, finder::ReaderFormat::BlueWave))
-            return finder::ReaderFormat::BlueWave;
+    std::optional<ReaderFormat> operator()(std::string_view line) const {
+        if (olx_ && isMarkerLine(line, ReaderFormat::Olx)) return ReaderFormat::Olx;
+        if (blueWave_ && isMarkerLine(line, ReaderFormat::BlueWave))
+            return ReaderFormat::BlueWave;
         return std::nullopt;
     }
 
@@ -54,22 +55,20 @@ private:
     bool olx_, blueWave_;
 };
 
-// The lines of a saved-messages file, read once from the top (a
-// screenlib::LineReader, say): atEnd(), and nextLine(), whose line stays good
-// until the next one is read; asking for the end keeps it.
-template <typename L>
-concept SavedLines = requires(L& lines) {
-    { lines.atEnd() } -> std::same_as<bool>;
-    { lines.nextLine() } -> std::convertible_to<std::string_view>;
-};
+// Thrown by nextHeaderBlock when the file ends inside a header block: the
+// marker line is there but not all four lines after it; the block gives no
+// record.
+struct BlockCutShort {};
 
 // Reads on to the next header block and fills `block` with it: lines that are
 // not marker lines are passed over one by one, a marker line takes the four
 // lines after it, whatever they hold. Returns the block's layout, or none when
 // the file has ended; the line read when the end is reached, the file's last
-// one, is not examined. A file that ends inside a block fails in `in`.
-template <SavedLines Lines>
-std::optional<finder::ReaderFormat> nextHeaderBlock(Lines& in, MarkerTest marker, HeaderBlock& block) {
+// one, is not examined. A file that ends inside a block throws BlockCutShort.
+// (A template on the source's own type, so that the line reader's calls are
+// made directly in the loop over every line.)
+template <std::derived_from<screenlib::LineSource> Lines>
+std::optional<ReaderFormat> nextHeaderBlock(Lines& in, MarkerTest marker, HeaderBlock& block) {
     if (in.atEnd()) return std::nullopt;
     for (;;) {
         const std::string_view line = in.nextLine();
@@ -77,9 +76,12 @@ std::optional<finder::ReaderFormat> nextHeaderBlock(Lines& in, MarkerTest marker
         const auto format = marker(line);
         if (!format) continue;
         block[0].assign(line);
-        for (std::size_t i = 1; i < block.size(); ++i) block[i].assign(in.nextLine());
+        for (std::size_t i = 1; i < block.size(); ++i) {
+            if (in.atEnd()) throw BlockCutShort{};
+            block[i].assign(in.nextLine());
+        }
         return format;
     }
 }
 
-}  // namespace converter
+}  // namespace messages

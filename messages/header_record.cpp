@@ -1,10 +1,10 @@
 // The header record of one header block.
-#include "converter/header_record.h"
+#include "messages/header_record.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace converter {
+namespace messages {
 
 namespace {
 
@@ -20,18 +20,18 @@ void lay(char* record, RecordEntry entry, std::string_view text) {
 }
 
 // The message number on the line after the marker line.
-std::string_view messageNumber(std::string_view line, finder::ReaderFormat format) {
-    const std::size_t from = finder::numberColumn(format);
-    return columns(line, from, from + finder::kNumberWidth - 1);
+std::string_view messageNumber(std::string_view line, ReaderFormat format) {
+    const std::size_t from = numberColumn(format);
+    return columns(line, from, from + kNumberWidth - 1);
 }
 
 }  // namespace
 
-void layRecord(char* record, std::string_view uniqueName, const HeaderBlock& block, finder::ReaderFormat format) {
+void layRecord(char* record, std::string_view uniqueName, const HeaderBlock& block, ReaderFormat format) {
     std::memset(record, ' ', kRecordLength);
     lay(record, record::kUniqueName, uniqueName);
     const std::string_view l1 = block[0], l2 = block[1], l3 = block[2], l4 = block[3], l5 = block[4];
-    if (format == finder::ReaderFormat::BlueWave) {
+    if (format == ReaderFormat::BlueWave) {
         // Of the 16 characters from column 60, the first eight and the eleventh
         // to fifteenth: "12345678 (ABCDE)", never longer than the entry's 16.
         const std::string_view piece = columns(l2, 60, 75);
@@ -60,10 +60,10 @@ void layRecord(char* record, std::string_view uniqueName, const HeaderBlock& blo
     }
 }
 
-std::string headerRecord(std::string_view uniqueName, const HeaderBlock& block, finder::ReaderFormat format) {
+std::string headerRecord(std::string_view uniqueName, const HeaderBlock& block, ReaderFormat format) {
     std::string record(kRecordLength, ' ');
     layRecord(record.data(), uniqueName, block, format);
     return record;
 }
 
-}  // namespace converter
+}  // namespace messages

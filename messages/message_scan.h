@@ -7,13 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "finder/reader_format.h"
+#include "messages/reader_format.h"
+#include "screenlib/host/line_source.h"
 
-namespace screenlib {
-class Machine;
-}
-
-namespace finder {
+namespace messages {
 
 // 5 blanks with the requested number laid over them from position 1; a longer
 // requested number is cut to 5 characters.
@@ -22,29 +19,6 @@ std::string wantedNumber(std::string_view requested);
 // The number column of a header line: the characters from `column` (counted
 // from 1) on, at most 5, filled with blanks to 5.
 std::string numberAt(std::string_view line, std::size_t column);
-
-// Where the lines come from: the extracted file, read once from the top.
-class LineSource {
-public:
-    virtual ~LineSource() = default;
-    virtual bool atEnd() = 0;
-    // Reads the next line, without its line end, into `line` (whose buffer the
-    // scan reuses from line to line).
-    virtual void nextLine(std::string& line) = 0;
-};
-
-// A file open for reading on the machine, by its number; a failure goes to the
-// program's error handler like that of any other primitive.
-class MachineFileSource final : public LineSource {
-public:
-    MachineFileSource(screenlib::Machine& m, int number) : m_(m), number_(number) {}
-    bool atEnd() override;
-    void nextLine(std::string& line) override;
-
-private:
-    screenlib::Machine& m_;
-    int number_;
-};
 
 // Where a matched message goes: start once, then each line but the last, then
 // the last line once.
@@ -66,6 +40,6 @@ enum class ScanResult {
 // BlueWave header: its marker in window line 1, the number in window line 2.
 // Reads `in` once from the top, holding no more than the window; copies the
 // first message whose number equals `wanted` (5 characters) to `out`.
-ScanResult findMessage(LineSource& in, std::string_view wanted, MessageSink& out);
+ScanResult findMessage(screenlib::LineSource& in, std::string_view wanted, MessageSink& out);
 
-}  // namespace finder
+}  // namespace messages

@@ -1,9 +1,9 @@
 // The columns of an inquiry-file line, read and written.
-#include "finder/inquiry_entry.h"
+#include "messages/inquiry_entry.h"
 
-#include "finder/reader_format.h"
+#include "messages/reader_format.h"
 
-namespace finder {
+namespace messages {
 
 namespace {
 constexpr std::size_t kNameWidth = 12;          // columns 1-12: unique file name
@@ -27,4 +27,4 @@ std::string inquiryLine(std::string_view uniqueName, std::string_view number) {
     return line;
 }
 
-}  // namespace finder
+}  // namespace messages

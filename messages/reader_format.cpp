@@ -1,9 +1,9 @@
 // The READER code of the settings as a header layout.
-#include "finder/reader_format.h"
+#include "messages/reader_format.h"
 
 #include <cmath>
 
-namespace finder {
+namespace messages {
 
 std::optional<ReaderFormat> readerFormat(double reader) {
     const double code = std::nearbyint(reader);  // the default rounding: half to even
@@ -11,4 +11,4 @@ std::optional<ReaderFormat> readerFormat(double reader) {
     return code == 2 ? ReaderFormat::BlueWave : ReaderFormat::Olx;
 }
 
-}  // namespace finder
+}  // namespace messages

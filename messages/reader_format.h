@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace finder {
+namespace messages {
 
 enum class ReaderFormat {
     Olx,       // OLX, OLXTD and SLMR: a marker line " BBS:"
@@ -37,4 +37,4 @@ inline constexpr std::size_t numberColumn(ReaderFormat format) {
 // value below 0 or above 255.
 std::optional<ReaderFormat> readerFormat(double reader);
 
-}  // namespace finder
+}  // namespace messages

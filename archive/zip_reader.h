@@ -1,0 +1,69 @@
+// An archive read with libzip: opening it and saying why it failed, its
+// members, a member's lines, and the file name that a member's stored name gives.
+#pragma once
+
+#include <zip.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "archive/zip_error.h"
+#include "screenlib/host/line_reader.h"
+#include "screenlib/host/time_zone.h"
+
+namespace archive {
+
+// Why an archive could not be opened or a member read: libzip's text.
+struct ZipFailure {
+    std::string reason;
+};
+
+// The name by which an unpack selects a member: the last part of its stored
+// name, either slash a separator (empty for a directory's entry).
+std::string_view memberFileName(std::string_view stored);
+
+// The unique file name that a member's stored name gives: its file name,
+// when that can be one (1 to 12 characters); none otherwise.
+std::optional<std::string> memberUniqueName(std::string_view stored);
+
+// A ZIP archive open for reading. libzip converts the date of every entry as
+// it opens an archive: the local time zone is read once while it is open.
+class ZipReader {
+public:
+    // Opens the archive at the host path; throws ZipFailure with libzip's reason.
+    explicit ZipReader(const std::string& hostPath);
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    std::size_t members() const { return members_; }
+    // The stored name of member `index`, its bytes as written; null when libzip has none.
+    const char* storedName(std::size_t index) const;
+    // True when the stored name names a directory (it ends in a slash).
+    static bool isDirectory(std::string_view stored) { return !stored.empty() && stored.back() == '/'; }
+
+    // Member `index` as lines, inflated block by block as they are read; a
+    // failure to open or read it throws ZipFailure with libzip's reason.
+    class MemberLines;
+    std::unique_ptr<MemberLines> lines(std::size_t index);
+
+private:
+    screenlib::host::TimeZoneReadOnce zone_;
+    std::unique_ptr<zip_t, decltype(&zip_discard)> za_;
+    std::size_t members_ = 0;
+};
+
+class ZipReader::MemberLines final : public screenlib::LineSource {
+public:
+    MemberLines(zip_t* za, std::size_t index);
+    bool atEnd() override { return text_.atEnd(); }
+    std::string_view nextLine() override { return text_.nextLine(); }
+
+private:
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file_;
+    screenlib::LineReader text_;
+};
+
+}  // namespace archive
