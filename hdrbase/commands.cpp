@@ -222,7 +222,11 @@ int importCommand(const ImportOptions& o, std::ostream& out, std::ostream& err) 
         c = importArchive(open, s.ZIPPATH + s.ZIPNAME, err, ::isatty(2) == 1);
     else
         c = importFile(open, o.file.empty() ? s.DBDATAPATH + "\\A4-in.txt" : o.file, err);
-    out << c.added << " records added, " << c.present << " already present, " << c.refused << " refused.\n";
+    out << c.added << " records added, " << c.present << " already present, " << c.refused << " refused";
+    if (c.archive)
+        out << "; " << c.indexed << (c.indexed == 1 ? " member" : " members") << " indexed, " << c.passed
+            << " passed over, " << c.gone << " gone";
+    out << ".\n";
     return c.refused ? kNothing : kDone;
 }
 

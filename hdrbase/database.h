@@ -5,6 +5,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 
 struct sqlite3_stmt;
 
+#include "archive/member_text.h"
 #include "hdrbase/fields.h"
 #include "hdrbase/query.h"
 
@@ -38,6 +40,34 @@ struct Sort {
     bool reverse = false;
 };
 
+// A member of the archive as its import indexed it.
+struct IndexedMember {
+    std::int64_t id = 0;
+    archive::MemberEntry entry;  // name, CRC-32, sizes, method and local header's offset; no data offset
+};
+
+// Where a record's message lies: its member as indexed and the bytes of its
+// lines in the member's text.
+struct Place {
+    IndexedMember member;
+    std::uint64_t offset = 0, length = 0;
+};
+
+struct RecordPlace {
+    enum class State {
+        NotIndexed,  // imported from a file only: no archive import has found it yet
+        Gone,        // its message is no longer in the archive
+        Indexed,
+    } state = State::NotIndexed;
+    Place place;  // when Indexed
+};
+
+// A record that matched, with its row.
+struct Match {
+    std::int64_t id = 0;
+    std::string record;
+};
+
 class Database {
 public:
     // Opens the database at the host path. With `create` a missing file is made
@@ -54,22 +84,55 @@ public:
         ~Import();
         // Stores the record unless the very same bytes are stored already; true when added.
         bool add(std::string_view record);
+        // The same, with the record's row.
+        struct Stored {
+            std::int64_t id;
+            bool added;
+        };
+        Stored store(std::string_view record);
+
+        // The archive's members as the last archive import indexed them, by stored name.
+        std::map<std::string, IndexedMember> members();
+        // A member to index anew (new, or changed since): its old places are
+        // marked no longer in the archive, its row made afresh; returns its id.
+        std::int64_t indexMember(const archive::MemberEntry& m);
+        // The access points of a member indexed anew, once its text is read.
+        void setPoints(std::int64_t member, const std::string& points);
+        // An indexed member that moved in the archive, unchanged otherwise.
+        void moveMember(std::int64_t member, std::uint64_t headerOffset);
+        // A member gone from the archive: its records stay, marked.
+        void memberGone(std::int64_t member);
+        // The place of a record's message in a member indexed anew and its
+        // text (UTF-8) for the text index; a record placed already in this
+        // import keeps its first place. True when placed.
+        bool place(std::int64_t record, std::int64_t member, std::uint64_t offset, std::uint64_t length,
+                   std::string_view text);
+
         // Indexes the records added and makes the import last.
         void commit();
 
     private:
         Database& db_;
         std::int64_t firstId_ = 0;  // the first row this import adds
+        std::int64_t firstPlace_ = 0;  // the first place this import makes
         bool done_ = false;
     };
 
+    // Where the message of a record is, when its text is indexed.
+    RecordPlace placeOf(std::int64_t record);
+    // The access points of an indexed member, read in parts where they are kept.
+    archive::PointsSource pointsOf(std::int64_t member);
+
     // The records that match, in the order `sort` gives, at most `limit` of them.
     std::vector<std::string> find(const Condition& c, Sort sort, std::optional<std::int64_t> limit);
+    // The same with each record's row, for its place.
+    std::vector<Match> matches(const Condition& c, Sort sort, std::optional<std::int64_t> limit);
     std::int64_t count(const Condition& c);
     std::int64_t size();
 
 private:
     void prepareInserts();
+    void upgrade(int format);
 
     std::string path_;
     SQLite::Database db_;
@@ -78,7 +141,7 @@ private:
     struct Finalize {
         void operator()(sqlite3_stmt* st) const;
     };
-    std::unique_ptr<sqlite3_stmt, Finalize> lookUp_, insert_;
+    std::unique_ptr<sqlite3_stmt, Finalize> lookUp_, insert_, place_, placed_, body_;
     std::unique_ptr<SQLite::Statement> index_;
     sqlite3_stmt* prepare(const char* sql);
 };

@@ -1,11 +1,16 @@
 // Imports: the lines of an import file, or the header blocks of the archive's members.
 #include "hdrbase/import.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "archive/zip_reader.h"
 #include "hdrbase/record.h"
+#include "hdrbase/text_index.h"
 #include "messages/header_record.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
@@ -112,18 +117,80 @@ void importMember(Database::Import& tx, archive::ZipReader& zip, std::size_t ind
 
 }  // namespace
 
+namespace {
+
+// An archive's file, open for reading its members' data where they lie.
+struct ArchiveFile {
+    explicit ArchiveFile(const std::string& host) : fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~ArchiveFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    ArchiveFile(const ArchiveFile&) = delete;
+    ArchiveFile& operator=(const ArchiveFile&) = delete;
+    int fd;
+};
+
+// Member `entry` (index `i` of `zip`): passed over when it is the one indexed
+// before, else indexed anew, its text with it where it can be read here.
+void importMember(Database::Import& tx, archive::ZipReader& zip, std::size_t i, int fd,
+                  const archive::MemberEntry* entry, std::map<std::string, IndexedMember>& known,
+                  std::string_view unique, const std::string& what, std::ostream& err, ImportCounts& c) {
+    if (!entry || !entry->readable) {
+        ++c.indexed;
+        importMember(tx, zip, i, unique, what, err, c);
+        return;
+    }
+    const auto old = known.find(entry->name);
+    if (old != known.end()) {
+        const archive::MemberEntry& was = old->second.entry;
+        const std::int64_t id = old->second.id;
+        known.erase(old);  // what is left at the end is gone
+        if (was.crc == entry->crc && was.size == entry->size && was.compressedSize == entry->compressedSize &&
+            was.method == entry->method) {
+            if (was.headerOffset != entry->headerOffset) tx.moveMember(id, entry->headerOffset);
+            ++c.passed;
+            return;
+        }
+    }
+    ++c.indexed;
+    try {
+        const std::int64_t member = tx.indexMember(*entry);
+        const MemberCounts m = indexMember(tx, fd, *entry, member, unique, what, err);
+        c.added += m.added;
+        c.present += m.present;
+        c.refused += m.refused;
+    } catch (const archive::MemberTextError& e) {
+        throw Failure("cannot read " + what, e.reason + "; nothing was imported");
+    } catch (const SQLite::Exception& e) {
+        throw Failure("cannot store the records of " + what, std::string(e.what()) + "; nothing was imported");
+    }
+}
+
+}  // namespace
+
 ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, std::ostream& err, bool progress) {
     std::string host;
     const auto zip = openArchive(dosPath, host);
+    // The places of the members' data, from the directory as pkunzip reads
+    // it: the same entries as libzip's, in the same order. An archive of
+    // another form is read through libzip alone, its text not indexed.
+    const ArchiveFile file(host);
+    auto direct = file.fd >= 0 ? archive::readMembers(file.fd) : std::nullopt;
+    if (direct && direct->size() != zip->members()) direct.reset();
+    if (!direct)
+        err << "hdrbase: " << host << ": the messages' text is not indexed: its directory is not of the plain form "
+            << "(one disk, no ZIP64 record) that hdrbase reads the members' places from\n";
     ImportCounts c;
+    c.archive = true;
     Database::Import tx(db());
+    auto known = tx.members();
     for (std::size_t i = 0; i < zip->members(); ++i) {
         const char* stored = zip->storedName(i);
         const std::string name = stored ? stored : "";
         if (archive::ZipReader::isDirectory(name)) continue;
         const std::string what = "member " + name + " of " + host;
         if (const auto unique = archive::memberUniqueName(name)) {
-            importMember(tx, *zip, i, *unique, what, err, c);
+            importMember(tx, *zip, i, file.fd, direct ? &(*direct)[i] : nullptr, known, *unique, what, err, c);
         } else {
             err << "hdrbase: " << what << ": passed over: its name is no unique file name of 12 characters at most\n";
             ++c.refused;
@@ -132,6 +199,14 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
         if (progress)
             err << "\rhdrbase: " << (i + 1) << " of " << zip->members() << " archive members, "
                 << (c.added + c.present) << " records" << std::flush;
+    }
+    try {
+        for (const auto& [name, member] : known) {
+            tx.memberGone(member.id);
+            ++c.gone;
+        }
+    } catch (const SQLite::Exception& e) {
+        throw Failure("cannot store the records of " + host, std::string(e.what()) + "; nothing was imported");
     }
     if (progress) err << "\n";
     try {

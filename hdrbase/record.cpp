@@ -39,6 +39,19 @@ std::string pcText(std::string_view bytes) {
     return out;
 }
 
+std::string pcTextAsItStands(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    while (!bytes.empty()) {
+        std::size_t run = 0;
+        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x7F) ++run;
+        out.append(bytes.data(), run);
+        if (run < bytes.size()) out += screenlib::cp437ToUtf8(static_cast<unsigned char>(bytes[run++]));
+        bytes.remove_prefix(run);
+    }
+    return out;
+}
+
 std::string queryText(std::string_view text) {
     return screenlib::utf8::isValid(text) ? std::string(text) : pcText(text);
 }
