@@ -47,9 +47,12 @@ std::string queryHelp() {
     for (const Field& f : kFields)
         if (f.kind != FieldKind::Number) textFields += " " + std::string(f.name);
     return "Queries:\n"
-           "  word \"a phrase\"      in any entry but the message number; case and accents never matter\n"
+           "  word \"a phrase\"      in any entry but the message number, or in the message's text;\n"
+           "                       case and accents never matter\n"
            "  subject:word         in one entry:" + textFields + "\n"
            "  subject:\"a phrase\"   a phrase in one entry;  subject:(a OR b)  a group in one entry\n"
+           "  body:word            in the message's text alone (indexed by import --archive), also\n"
+           "                       body:\"a phrase\" and body:(a OR b)\n"
            "  word*                words that begin so;  * alone matches every record\n"
            "  number:1207          a message number, or a range number:1200..1299 (either end may be left open)\n"
            "  date:1992-10         YYYY, YYYY-MM or YYYY-MM-DD, or a range date:1992-10..1992-11\n"

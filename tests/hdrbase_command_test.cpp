@@ -290,7 +290,7 @@ TEST_F(CommandTest, BadInputIsReportedAndNothingWritten) {
         {"a query that is not closed", [] {}, {"search", "(seed"}, "hdrbase: cannot read the query: a ( is not closed"},
         {"an unknown field", [] {}, {"search", "subjet:modem"},
          "hdrbase: cannot read the query: there is no field subjet: (the fields are file, bbs, date, number, from, to, "
-         "subject, flags, area; \"subjet:modem\" in quotes is searched as words)"},
+         "subject, flags, area, body; \"subjet:modem\" in quotes is searched as words)"},
         {"a day not in the calendar", [] {}, {"inquiry", "date:1992-02-30"},
          "hdrbase: cannot read the query: date: takes a day of the calendar as YYYY, YYYY-MM or YYYY-MM-DD, or a "
          "range A..B of them: \"1992-02-30\" is not one"},
