@@ -22,8 +22,9 @@ std::string_view entryBytes(std::string_view record, std::size_t entry) {
     return record.substr(e.column - 1, e.width);
 }
 
-std::string pcText(std::string_view bytes) {
-    bytes = trimmed(bytes);
+std::string pcText(std::string_view bytes) { return pcLine(trimmed(bytes)); }
+
+std::string pcLine(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + 8);
     while (!bytes.empty()) {
