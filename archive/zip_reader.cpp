@@ -1,17 +1,20 @@
 // Reading an archive with libzip.
 #include "archive/zip_reader.h"
 
+#include <sys/stat.h>
+
+#include <unordered_map>
+
+#include "screenlib/host/blanks.h"
+#include "screenlib/host/cp437.h"
+#include "screenlib/host/dospath.h"
+#include "screenlib/host/unique_name.h"
+
 namespace archive {
 
 std::string_view memberFileName(std::string_view stored) {
     const std::size_t slash = stored.find_last_of("/\\");
     return slash == std::string_view::npos ? stored : stored.substr(slash + 1);
-}
-
-std::optional<std::string> memberUniqueName(std::string_view stored) {
-    const std::string_view base = memberFileName(stored);
-    if (base.empty() || base.size() > 12) return std::nullopt;
-    return std::string(base);
 }
 
 namespace {
@@ -35,6 +38,81 @@ ZipReader::ZipReader(const std::string& hostPath) : za_(openOrThrow(hostPath), &
 
 const char* ZipReader::storedName(std::size_t index) const {
     return zip_get_name(za_.get(), static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW);
+}
+
+namespace {
+
+std::string lowerAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+// The unpacker's view of a stored name: the last name after either slash and
+// a drive, and whether it refuses the member (a control character, a ".."
+// part, no last name, a link or other special file, encryption).
+MemberName memberName(zip_t* za, zip_uint64_t index) {
+    MemberName m;
+    const char* stored = zip_get_name(za, index, ZIP_FL_ENC_RAW);
+    m.stored = stored ? stored : "";
+    if (!m.stored.empty() && (m.stored.back() == '/' || m.stored.back() == '\\')) {
+        m.directory = true;
+        return m;
+    }
+    const auto parts = screenlib::dospath::namesOf(m.stored);
+    std::string_view last = parts.back();
+    if (parts.size() == 1 && screenlib::dospath::hasDrive(last)) last.remove_prefix(2);
+    const std::string name(screenlib::withoutTrailingBlanks(last));
+    m.key = lowerAscii(name);
+
+    bool refusedByUnpacker = m.stored.empty() || screenlib::holdsControlCharacter(m.stored) || name.empty() ||
+                             name == ".";
+    for (std::string_view part : parts)
+        if (screenlib::withoutTrailingBlanks(part) == "..") refusedByUnpacker = true;
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) == 0) {
+        const auto mode = static_cast<mode_t>(attributes >> 16);
+        if (opsys == ZIP_OPSYS_UNIX && (mode & S_IFMT) != 0 && !S_ISREG(mode)) refusedByUnpacker = true;
+        if (opsys == ZIP_OPSYS_DOS && (attributes & 0x10)) refusedByUnpacker = true;
+    }
+    zip_stat_t st;
+    if (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+        st.encryption_method != ZIP_EM_NONE)
+        refusedByUnpacker = true;
+    m.unpacked = !refusedByUnpacker;
+
+    // The unique file name is the stored name itself: a plain name of 12
+    // characters at most that the rule of unique file names lets through.
+    if (const auto fault = screenlib::storedNameFault(m.stored))
+        m.refusal = "its name " + std::string(*fault);
+    else if (m.stored.empty() || m.stored.size() > 12)
+        m.refusal = "its name is no unique file name of 12 characters at most";
+    else if (const auto nameFault = screenlib::uniqueNameFault(m.stored))
+        m.refusal = "its name " + std::string(screenlib::describe(*nameFault));
+    return m;
+}
+
+}  // namespace
+
+std::vector<MemberName> ZipReader::memberNames() const {
+    std::vector<MemberName> names;
+    names.reserve(members_);
+    std::unordered_map<std::string, std::size_t> delivered;  // key -> the member the unpacker leaves
+    for (std::size_t i = 0; i < members_; ++i) {
+        names.push_back(memberName(za_.get(), static_cast<zip_uint64_t>(i)));
+        if (names.back().unpacked) delivered[names.back().key] = names.size() - 1;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        MemberName& m = names[i];
+        if (m.directory || !m.refusal.empty()) continue;
+        const auto it = delivered.find(m.key);
+        if (it != delivered.end() && it->second != i)
+            m.refusal =
+                "pkunzip unpacks member " + screenlib::caretForm(names[it->second].stored) + " for that name instead";
+    }
+    return names;
 }
 
 std::unique_ptr<ZipReader::MemberLines> ZipReader::lines(std::size_t index) {

@@ -6,9 +6,9 @@
 
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archive/zip_error.h"
 #include "screenlib/host/line_reader.h"
@@ -25,9 +25,17 @@ struct ZipFailure {
 // name, either slash a separator (empty for a directory's entry).
 std::string_view memberFileName(std::string_view stored);
 
-// The unique file name that a member's stored name gives: its file name,
-// when that can be one (1 to 12 characters); none otherwise.
-std::optional<std::string> memberUniqueName(std::string_view stored);
+// A member as an unpack by its unique file name sees it. The unpacker selects
+// every member whose last name is the name asked for, case aside, and unpacks
+// them in the directory's order, each over the one before (the unzip batch
+// overwrites): the one it delivers is the last of them that it unpacks at all.
+struct MemberName {
+    std::string stored;      // the name's bytes as stored
+    bool directory = false;  // a directory entry: nothing to import, nothing unpacked
+    std::string refusal;     // why it gives no unique file name, or empty
+    std::string key;         // its last name as names compare (case and trailing blanks aside)
+    bool unpacked = false;   // the unpacker writes it when its name is asked for
+};
 
 // A ZIP archive open for reading. libzip converts the date of every entry as
 // it opens an archive: the local time zone is read once while it is open.
@@ -41,8 +49,11 @@ public:
     std::size_t members() const { return members_; }
     // The stored name of member `index`, its bytes as written; null when libzip has none.
     const char* storedName(std::size_t index) const;
-    // True when the stored name names a directory (it ends in a slash).
-    static bool isDirectory(std::string_view stored) { return !stored.empty() && stored.back() == '/'; }
+    // The names of every member, in the directory's order; for each member
+    // whose name can be a unique file name but is not what the unpacker
+    // delivers for it, why it is passed over. The unique file name of a
+    // member without a refusal is its stored name itself.
+    std::vector<MemberName> memberNames() const;
 
     // Member `index` as lines, inflated block by block as they are read; a
     // failure to open or read it throws ZipFailure with libzip's reason.

@@ -7,6 +7,7 @@
 #include "converter/archive_members.h"
 #include "screenlib/host/blanks.h"
 #include "screenlib/host/dospath.h"
+#include "screenlib/host/unique_name.h"
 #include "screenlib/routines/box.h"
 #include "screenlib/routines/text.h"
 
@@ -162,6 +163,13 @@ void Harvst::checkName() {
     // messages that no search finds.
     if (screenlib::dosfs::nameExists(newPath) || archiveHoldsName(s.ZIPPATH + s.ZIPNAME, answer))
         refuseName("That name is already used. Choose another.");
+    // And it must be a name that a search can unpack again (the rule of unique
+    // file names): a directory part, even one inside the work directory, files
+    // the messages where the compression batch does not pack them and where no
+    // search unpacks them; a leading "-" would reach the unpacker as an option.
+    // The checks above come first, so that a name they refuse is refused with
+    // their words.
+    if (screenlib::uniqueNameFault(answer)) refuseName("Error was made in entry of file name. Try entry again.");
     acceptName(answer, *ext);
 }
 

@@ -25,7 +25,6 @@
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/io.h"
-#include "screenlib/host/time_zone.h"
 
 namespace {
 
@@ -439,13 +438,13 @@ public:
                 complain("cannot unpack " + quoted(stored) + ": a directory named " + quoted(file) + " is in the way");
                 return fail(exitcode::WriteFailed);
             }
-            if (!overwrite_ && !askYesNo("Overwrite " + printable(file) + " (y/n)? ")) {
-                report("  Skipping: " + printable(file));
+            if (!overwrite_ && !askYesNo("Overwrite " + screenlib::caretForm(file) + " (y/n)? ")) {
+                report("  Skipping: " + screenlib::caretForm(file));
                 return;
             }
         }
 
-        report((stored_only ? "  Extracting: " : "  Inflating: ") + printable(file));
+        report((stored_only ? "  Extracting: " : "  Inflating: ") + screenlib::caretForm(file));
         TempFile out;
         if (!out.create(dirFd_, dirPath_)) return writeFailed(file, errno);
         Copy copy = decodesItself(m) ? copyRaw(index, m, out.fd()) : copyDecoded(index, out.fd());
@@ -681,9 +680,4 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setProgramName("pkunzip");
-    installTempCleanup();
-    const screenlib::host::TimeZoneReadOnce zone;  // libzip converts every entry's date
-    return run(argc, argv);
-}
+int main(int argc, char** argv) { return dostools::archiverMain("pkunzip", argc, argv, run); }

@@ -15,7 +15,6 @@
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
-#include "screenlib/host/time_zone.h"
 #include "screenlib/host/utf8.h"
 
 namespace {
@@ -212,7 +211,8 @@ private:
         InputEvents events;
         events.opened = [this, slot] {
             const Queued& q = queued_[slot];
-            report((q.replacing ? "  Updating: " : q.empty ? "  Storing: " : "  Deflating: ") + q.name);
+            const char* doing = q.replacing ? "  Updating: " : q.empty ? "  Storing: " : "  Deflating: ";
+            report(doing + screenlib::caretForm(q.name));
         };
         events.failed = [this, slot](int errnum) { queued_[slot].readErrno = errnum; };
 
@@ -285,9 +285,4 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setProgramName("pkzip");
-    installTempCleanup();
-    const screenlib::host::TimeZoneReadOnce zone;  // libzip converts every entry's date
-    return run(argc, argv);
-}
+int main(int argc, char** argv) { return dostools::archiverMain("pkzip", argc, argv, run); }

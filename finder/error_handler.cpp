@@ -1,5 +1,6 @@
 // The finder's error handler, its dialogs, and the end of run.
 #include "finder/postrak.h"
+#include "screenlib/host/cp437.h"
 #include "screenlib/keys.h"
 #include "screenlib/routines/text.h"
 
@@ -19,7 +20,7 @@ void Postrak::inquiryFileErrorHandler(int number) {
 
 void Postrak::fileNotFoundDialog() {
     m.color(s.ALARMCOLOR);
-    m.printLine("There is no file named " + uniqueName + " on this disk.");
+    m.printLine("There is no file named " + screenlib::caretForm(uniqueName) + " on this disk.");
     m.printLine("Try a different disk or terminate run.");
     m.color(s.HICOLOR);
     m.printLine("Press X to exit or Y to make another entry");

@@ -4,8 +4,8 @@
 #include "finder/postrak.h"
 #include "messages/message_scan.h"
 #include "screenlib/file_lines.h"
-#include "screenlib/host/blanks.h"
 #include "screenlib/host/cp437.h"
+#include "screenlib/host/unique_name.h"
 
 namespace finder {
 
@@ -22,35 +22,30 @@ public:
     void end(const std::string& text) override { onEnd(text); }
 };
 
-// The unique file name may come from the inquiry file. The unzip program
-// unpacks members under their plain names only, so only a single plain name
-// is unpacked, opened and deleted: anything that could reach outside the
-// temporary directory or name several files (a drive, a directory, "..",
-// wildcards) counts as a file the archive did not yield. So does a name with
-// a control character: a line feed does not end an inquiry-file line, but in
-// the unzip line it would end the command and start another.
-bool plainName(std::string_view name) {
-    name = screenlib::withoutTrailingBlanks(name);
-    if (name.empty() || name == "." || name == "..") return false;
-    if (screenlib::holdsControlCharacter(name)) return false;
-    return name.find_first_of("\\/:*?") == std::string_view::npos;
-}
+// The unique file name may come from the inquiry file. Only a name that the
+// rule lets through is unpacked, opened and deleted: one that could reach
+// outside the temporary directory, name several members, split the unzip line
+// (a blank, a line feed) or be taken for an option counts as a file the
+// archive did not yield.
+bool fetchable(std::string_view name) { return !screenlib::uniqueNameFault(name); }
 
 }  // namespace
 
 Step Postrak::searchMessage() {
-    m.mkdir(kTempDir);  // an existing directory (error 75) is passed over
+    // Decided before anything is made or run for the name: a refused name
+    // leaves no temporary directory and writes no unzip batch.
+    const bool refused = !fetchable(uniqueName);
+    if (!refused) m.mkdir(kTempDir);  // an existing directory (error 75) is passed over
     const std::string extractedPath = std::string(kTempDir) + "\\" + uniqueName;
     const std::string wanted = messages::wantedNumber(requestedNumber);
 
     m.cls();
     m.locate(12, 8);
     m.color(s.FGCOLOR);
-    m.printLine("Searching for file " + uniqueName + " containing message number " + wanted);
+    m.printLine("Searching for file " + screenlib::caretForm(uniqueName) + " containing message number " + wanted);
     m.locate(22, 1);  // the unzip program writes from here
 
-    // Decided before the unzip batch is written, so that nothing runs for it.
-    if (!plainName(uniqueName)) {
+    if (refused) {
         m.raise(screenlib::err::FileNotFound);  // the file-not-found dialog, which never comes back
         return cleanUp(extractedPath);
     }
@@ -79,7 +74,7 @@ Step Postrak::cleanUp(const std::string& extractedPath) {
     m.close(kBatchFileNumber);
     m.close(kExtractedFileNumber);
     m.close(kOutputFileNumber);
-    if (plainName(uniqueName)) m.kill(extractedPath);
+    if (fetchable(uniqueName)) m.kill(extractedPath);
     m.rmdir(kTempDir);  // not empty (error 75): passed over, the directory stays
     return Step::AfterSearch;
 }

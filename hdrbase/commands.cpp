@@ -26,6 +26,8 @@
 #include "hdrbase/table.h"
 #include "messages/inquiry_entry.h"
 #include "messages/settings.h"
+#include "screenlib/host/blanks.h"
+#include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
@@ -52,7 +54,7 @@ std::string queryHelp() {
            "                       case and accents never matter\n"
            "  subject:word         in one entry:" + textFields + "\n"
            "  subject:\"a phrase\"   a phrase in one entry;  subject:(a OR b)  a group in one entry\n"
-           "  body:word            in the message's text alone (indexed by import --archive), also\n"
+           "  body:word            in the message's text alone (indexed by the archive's import), also\n"
            "                       body:\"a phrase\" and body:(a OR b)\n"
            "  word*                words that begin so;  * alone matches every record\n"
            "  number:1207          a message number, or a range number:1200..1299 (either end may be left open)\n"
@@ -95,11 +97,6 @@ messages::Settings settings() {
     }
 }
 
-bool isDirectory(const std::string& host) {
-    struct stat st;
-    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The host path of the database, DBDATAPATH\HEADERNAME.db, in a directory that
 // exists; from the root, so that every message about it names where it is.
 std::string databasePath(const messages::Settings& s) {
@@ -109,11 +106,10 @@ std::string databasePath(const messages::Settings& s) {
     } catch (const screenlib::HostError& e) {
         throw Failure("cannot use DBDATAPATH " + s.DBDATAPATH, screenlib::errorMessage(e.number));
     }
-    if (!isDirectory(dir.empty() ? "." : dir))
+    if (!screenlib::dospath::isDirectory(dir.empty() ? "." : dir))
         throw Failure("cannot use DBDATAPATH " + std::filesystem::absolute(dir.empty() ? "." : dir).string(),
                       "no such directory");
-    std::string name = s.HEADERNAME;
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    const std::string name(screenlib::withoutTrailingBlanks(s.HEADERNAME));
     if (name.empty()) throw Failure("cannot name the database", "HEADERNAME in postrak.set is empty");
     return std::filesystem::absolute(screenlib::dospath::resolve(s.DBDATAPATH + "\\" + name + ".db")).string();
 }
@@ -266,12 +262,22 @@ int searchCommand(const SearchOptions& o, std::ostream& out, std::ostream& err, 
 int inquiryCommand(const InquiryOptions& o, std::ostream& out, std::ostream& err) {
     const Condition c = condition(o.query, err);
     const messages::Settings s = settings();
-    std::string inqName = s.INQFILE;
-    while (!inqName.empty() && inqName.back() == ' ') inqName.pop_back();
+    const std::string inqName(screenlib::withoutTrailingBlanks(s.INQFILE));
     if (inqName.empty()) throw Failure("cannot name the inquiry file", "INQFILE in postrak.set is empty");
     const std::string path = s.DBDATAPATH + "\\" + inqName;
     const std::string where = hostName(path);
-    const auto records = matches(o, s, c);
+    // A record stored before imports refused names that postrak cannot fetch
+    // may still hold one; a line end in it would split its inquiry line, so
+    // that postrak searched another file than the one named.
+    std::vector<std::string> records;
+    for (auto& r : matches(o, s, c)) {
+        if (const auto why = nameRefusal(r)) {
+            err << "hdrbase: passed over the record of message " << pcText(entryBytes(r, kNumber)) << ": " << *why
+                << "\n";
+            continue;
+        }
+        records.push_back(std::move(r));
+    }
     if (records.empty()) {
         out << "No record matches; " << where << " was left as it was.\n";
         return kNothing;
@@ -479,7 +485,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         if (show->parsed()) return showCommand(wo, out, err);
         return inquiryCommand(qo, out, err);
     } catch (const Failure& f) {
-        err << "hdrbase: " << f.what_failed() << ": " << f.what() << "\n";
+        err << "hdrbase: " << screenlib::caretForm(f.what_failed()) << ": " << f.what() << "\n";
     } catch (const SQLite::Exception& e) {
         err << "hdrbase: the database failed: " << e.what() << "\n";
     } catch (const std::exception& e) {

@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "archive/zip_reader.h"
 #include "hdrbase/record.h"
 #include "hdrbase/text_index.h"
 #include "messages/header_record.h"
+#include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/file_table.h"
@@ -54,6 +56,11 @@ ImportCounts importLines(Database& db, screenlib::LineSource& lines, const std::
                 ++c.refused;
                 continue;
             }
+            if (const auto why = nameRefusal(line)) {
+                err << "hdrbase: " << source << " line " << lineNumber << ": refused: " << *why << "\n";
+                ++c.refused;
+                continue;
+            }
             count(c, tx.add(line));
         }
         tx.commit();
@@ -74,7 +81,7 @@ ImportCounts importFile(const OpenDatabase& db, const std::string& dosPath, std:
     } catch (const screenlib::HostError& e) {
         throw Failure("cannot read the import file " + hostName(dosPath), hostReason(e));
     }
-    return importLines(db(), files.lines(kInputFile), hostName(dosPath), err);
+    return importLines(db(), files.lines(kInputFile), screenlib::caretForm(hostName(dosPath)), err);
 }
 
 namespace {
@@ -178,26 +185,25 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
     auto direct = file.fd >= 0 ? archive::readMembers(file.fd) : std::nullopt;
     if (direct && direct->size() != zip->members()) direct.reset();
     if (!direct)
-        err << "hdrbase: " << host << ": the messages' text is not indexed: its directory is not of the plain form "
+        err << "hdrbase: " << screenlib::caretForm(host) << ": the messages' text is not indexed: its directory is not of the plain form "
             << "(one disk, no ZIP64 record) that hdrbase reads the members' places from\n";
     ImportCounts c;
     c.archive = true;
+    const std::vector<archive::MemberName> names = zip->memberNames();
     Database::Import tx(db());
     auto known = tx.members();
-    for (std::size_t i = 0; i < zip->members(); ++i) {
-        const char* stored = zip->storedName(i);
-        const std::string name = stored ? stored : "";
-        if (archive::ZipReader::isDirectory(name)) continue;
-        const std::string what = "member " + name + " of " + host;
-        if (const auto unique = archive::memberUniqueName(name)) {
-            importMember(tx, *zip, i, file.fd, direct ? &(*direct)[i] : nullptr, known, *unique, what, err, c);
-        } else {
-            err << "hdrbase: " << what << ": passed over: its name is no unique file name of 12 characters at most\n";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const archive::MemberName& name = names[i];
+        const std::string what = "member " + screenlib::caretForm(name.stored) + " of " + screenlib::caretForm(host);
+        if (name.directory) continue;
+        if (!name.refusal.empty()) {
+            err << "hdrbase: " << what << ": passed over: " << name.refusal << "\n";
             ++c.refused;
             continue;
         }
+        importMember(tx, *zip, i, file.fd, direct ? &(*direct)[i] : nullptr, known, name.stored, what, err, c);
         if (progress)
-            err << "\rhdrbase: " << (i + 1) << " of " << zip->members() << " archive members, "
+            err << "\rhdrbase: " << (i + 1) << " of " << names.size() << " archive members, "
                 << (c.added + c.present) << " records" << std::flush;
     }
     try {

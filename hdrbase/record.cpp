@@ -4,6 +4,7 @@
 #include "messages/header_record.h"
 #include "screenlib/host/blanks.h"
 #include "screenlib/host/cp437.h"
+#include "screenlib/host/unique_name.h"
 #include "screenlib/host/utf8.h"
 
 namespace hdrbase {
@@ -105,6 +106,13 @@ std::optional<std::string> refusal(std::string_view line) {
     if (line.back() != ' ') return "column 164 is not a blank";
     if (trimmed(entryBytes(line, kFile)).empty()) return "no unique file name in columns 1 to 12";
     return std::nullopt;
+}
+
+std::optional<std::string> nameRefusal(std::string_view record) {
+    const std::string_view name = screenlib::withoutTrailingBlanks(entryBytes(record, kFile));
+    const auto fault = screenlib::uniqueNameFault(name);
+    if (!fault) return std::nullopt;
+    return "its unique file name " + screenlib::caretForm(name) + " " + std::string(screenlib::describe(*fault));
 }
 
 std::int64_t digest(std::string_view bytes) {

@@ -43,6 +43,11 @@ std::optional<std::int64_t> valueOf(std::string_view record, const Field& field)
 // Why a line of an import file cannot be a header record, or none when it can.
 std::optional<std::string> refusal(std::string_view line);
 
+// Why the unique file name of a header record (columns 1 to 12, blanks at the
+// end dropped) cannot be fetched by the finder, or none when it can. Control
+// characters in the reason are in caret form.
+std::optional<std::string> nameRefusal(std::string_view record);
+
 // A stable 64-bit digest of the record bytes (FNV-1a), for finding a record
 // already stored.
 std::int64_t digest(std::string_view bytes);

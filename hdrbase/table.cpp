@@ -7,6 +7,7 @@
 
 #include "hdrbase/fields.h"
 #include "hdrbase/record.h"
+#include "screenlib/host/blanks.h"
 #include "screenlib/host/utf8.h"
 
 namespace hdrbase {
@@ -79,8 +80,7 @@ void printTable(std::ostream& out, const std::vector<std::string>& records, int 
                 line.append(text).append(c + 1 < kColumns ? pad : "");
             if (c + 1 < kColumns) line += std::string(kGap, ' ');
         }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out << line << "\n";
+        out << screenlib::withoutTrailingBlanks(line) << "\n";
     }
 }
 

@@ -89,6 +89,8 @@ TEST_F(RoadTest, MessagesStayWhereTheyAreWhenTheCopyFails) {
         bool savedThere;
     };
     const std::vector<Case> cases = {
+        // The name question refuses a directory part; the rename batch still
+        // keeps the messages when its copy has nowhere to go.
         {"a name into a directory that does not exist", "SUB\\X.Y", true},
         {"no saved messages at all", "921015.LNH", false},
     };
@@ -96,8 +98,9 @@ TEST_F(RoadTest, MessagesStayWhereTheyAreWhenTheCopyFails) {
         SCOPED_TRACE(c.what);
         if (!c.savedThere) std::filesystem::remove(scratch / "reader" / "SAVED.TXT");
         fresh();
-        keys.type(c.answer).enter().type("N");
-        EXPECT_FALSE(run()) << "the run ended";
+        h.skipStartup(settings, c.answer);
+        keys.type("N");
+        EXPECT_FALSE(runFrom(converter::Step::Rename)) << "the run ended";
         EXPECT_EQ(std::filesystem::exists(scratch / "reader" / "SAVED.TXT"), c.savedThere);
         if (c.savedThere) {
             EXPECT_EQ(readFile(scratch / "reader" / "SAVED.TXT"), kSaved);

@@ -115,7 +115,6 @@ TEST_F(HarvstTest, NameRules) {
         {"A.", false, "", ""},
         {"A.B.C", true, "A.B.C", "C"},
         {"AB.C.", true, "AB.C.", "C."},
-        {"SUB\\X.Y", true, "SUB\\X.Y", "Y"},
         {"  921015.LNH  ", true, "921015.LNH", "LNH"},
         {"\"X,Y.Z\"", true, "X,Y.Z", "Z"},
         // A blank would split the destination of the rename batch's copy.
@@ -124,6 +123,15 @@ TEST_F(HarvstTest, NameRules) {
         // A wildcard would file the messages under a name no search can unpack.
         {"*.LNH", false, "", ""},
         {"9210?5.LNH", false, "", ""},
+        // Names that no search could unpack again: a leading "-" reaches the
+        // unpacker as an option; a directory part files the messages where the
+        // compression batch does not pack them; a ":" is a drive to the unpacker.
+        {"-O.LNH", false, "", ""},
+        {"-.TXT", false, "", ""},
+        {"SUB\\X.Y", false, "", ""},
+        {"SUB/X.Y", false, "", ""},
+        {"AB:C.D", false, "", ""},
+        {"O-.LNH", true, "O-.LNH", "LNH"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("answer [" + c.typed + "]");

@@ -155,24 +155,41 @@ TEST_F(InquiryFileTest, FileNotFoundDialogKeys) {
 }
 
 // A line feed does not end an inquiry-file line, so an entry's name may hold
-// one, or any other control character. Such a name is a file the archive did
-// not yield: the dialog comes before any unzip batch is written, so the rest
-// of the name never runs as a command of its own.
-TEST_F(InquiryFileTest, EntryNameWithAControlCharacterRunsNothing) {
+// one, or any other control character; or it may begin with "-" or hold a
+// blank, which the unzip line would hand to the unpacker as an option (-o
+// unpacks every member) or as two names. Such a name is a file the archive did
+// not yield: the dialog, which shows its control characters in caret form,
+// comes before the temporary directory is made or any unzip batch written, so
+// the rest of the name never runs as a command of its own.
+TEST_F(InquiryFileTest, EntryNamesThatCannotBeFetchedRunNothing) {
     archive("921015.LNH", bbsMessage("00011", 5, "a"));
-    for (const std::string name : {"A\ndel *.*", "9210\t15.LNH", "\x1b" "921015.LNH"}) {
-        SCOPED_TRACE(testing::PrintToString(name));
+    struct Case {
+        std::string name, shown;
+    };
+    const std::vector<Case> cases = {
+        {"A\ndel *.*", "A^Jdel *.*"},
+        {"9210\t15.LNH", "9210^I15.LNH"},
+        {"\x1b" "921015.LNH", "^[921015.LNH"},
+        {"-o", "-o"},
+        {"-O.LNH", "-O.LNH"},
+        {"921015 .LNH", "921015 .LNH"},
+        {" 921015.LNH", " 921015.LNH"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
         writeSettings();
-        inquiries(name + "\r\n");
+        inquiries(entry(c.name, "00011") + "\r\n");
         const testsupport::FileContents before = testsupport::filesBelow(scratch.path());
         fresh();
         keys.type("G").type("y");  // the next entry: the end of the file
         EXPECT_TRUE(run()) << "the run waited for a key";
         testsupport::expectFilesInPlace(scratch.path(), before);
-        const std::string shownName = name.substr(0, name.find_first_of("\n\t\x1b"));
-        EXPECT_GE(keys.findFrame("There is no file named " + shownName), 0);
+        const std::string shown = c.shown + std::string(12 - c.name.size(), ' ');  // the entry's 12 columns
+        EXPECT_GE(keys.findFrame("Searching for file " + shown + " containing message number 00011"), 0);
+        EXPECT_GE(keys.findFrame("There is no file named " + shown + " on this disk."), 0);
         EXPECT_GE(keys.findFrame("End of run."), 0);
         EXPECT_FALSE(fsys::exists(scratch / "work" / "zipq.bat")) << "an unzip batch was written";
+        EXPECT_FALSE(fsys::exists(scratch / "ptrktemp")) << "the temporary directory was left behind";
     }
 }
 

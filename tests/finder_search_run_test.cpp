@@ -324,9 +324,7 @@ TEST_F(SearchKeyboardTest, MissingWorkDirectoryIsReportedByNumber) {
     typeInquiry("921015.LNH", "00012");
     keys.type("n");
     ASSERT_FALSE(run());
-    const int f = keys.findFrame("Error number  76  was encountered.");
-    ASSERT_GE(f, 0);
-    const Page& report = frame(static_cast<std::size_t>(f));
+    const Page& report = frameWith("Error number  76  was encountered.");
     const int r = rowOf(report, "Error number  76  was encountered.");
     ASSERT_GT(r, 0);
     EXPECT_EQ(rowTrim(report, r + 1), "Press X to exit or any other key to continue.");
@@ -360,7 +358,9 @@ TEST_F(SearchKeyboardTest, SettingsItemWithLineEndsIsRefusedAtTheLoad) {
 }
 
 // Names that are not one plain name never make the search read or the clean-up
-// delete anything: such a name is a file the archive did not yield.
+// delete anything: such a name is a file the archive did not yield. "-o" would
+// reach the unpacker as its option and unpack every member; a blank would make
+// two names of one.
 TEST_F(SearchKeyboardTest, UnsafeNamesDeleteNothing) {
     archive("921015.LNH", kMessages);
     const std::string victim = dosText(bbsMessage("00012", 4, "v"));
@@ -368,7 +368,8 @@ TEST_F(SearchKeyboardTest, UnsafeNamesDeleteNothing) {
     testsupport::writeFile(scratch / "*.TXT", victim);
     fsys::create_directories(scratch / "ptrktemp" / "SUB");
     testsupport::writeFile(scratch / "ptrktemp" / "SUB" / "X.LNH", victim);
-    for (const char* name : {"..\\VICTIM.TXT", "../VICTIM.TXT", "..\\*.TXT", "SUB\\X.LNH", "..\\ptrktemp\\SUB\\X.LNH"}) {
+    for (const char* name : {"..\\VICTIM.TXT", "../VICTIM.TXT", "..\\*.TXT", "SUB\\X.LNH", "..\\ptrktemp\\SUB\\X.LNH",
+                             "-o", "X.LNH *.TXT"}) {
         SCOPED_TRACE(name);
         fresh();
         keys.type("G");

@@ -41,6 +41,7 @@ protected:
         r.status = hdrbase::run(static_cast<int>(argv.size()), argv.data(), out, err, width);
         r.out = out.str();
         r.err = err.str();
+        testsupport::dumpRun(args, r.status, r.out, r.err);
         return r;
     }
 

@@ -3,6 +3,7 @@
 // and the archive's members read in memory into the very records of the converter.
 #include <gtest/gtest.h>
 
+#include "dostools_archive_support.h"
 #include "hdrbase/database.h"
 #include "hdrbase/import.h"
 #include "hdrbase/record.h"
@@ -34,6 +35,13 @@ protected:
     std::string stored() {
         const Outcome r = hdrbase({"search", "--output=records", "--sort=file", "*"});
         return r.out;
+    }
+    // `text` as the import file, imported: a run that refuses something.
+    Outcome importRefusing(const std::string& text) {
+        writeFile(importPath(), text);
+        const Outcome r = hdrbase({"import"});
+        EXPECT_EQ(r.status, 1) << "something was refused";
+        return r;
     }
 };
 
@@ -140,9 +148,7 @@ TEST_F(ImportTest, LinesThatAreNoRecordsAreRefusedByNumberAndTheRestImported) {
     text += noName + "\r\n";                                // line 5
     text += "\r\n";                                         // line 6
     text += good[1] + "\r\n";                               // line 7
-    writeFile(importPath(), text);
-    const Outcome r = hdrbase({"import"});
-    EXPECT_EQ(r.status, 1) << "something was refused";
+    const Outcome r = importRefusing(text);
     EXPECT_EQ(r.out, "2 records added, 0 already present, 5 refused.\n");
     const std::string file = settings.DBDATAPATH + "/A4-in.txt";
     EXPECT_EQ(r.err,
@@ -153,6 +159,52 @@ TEST_F(ImportTest, LinesThatAreNoRecordsAreRefusedByNumberAndTheRestImported) {
               "hdrbase: " + file + " line 5: not a header record: no unique file name in columns 1 to 12\n"
               "hdrbase: " + file + " line 6: not a header record: 0 characters where a header record has 164\n");
     EXPECT_EQ(stored(), good[0] + "\r\n" + good[1] + "\r\n");
+}
+
+// A record whose unique file name postrak could not fetch is refused: "-o"
+// would reach pkunzip as its option, a blank would split the unzip line, and a
+// line feed would split the inquiry line that the database writes for it. The
+// message shows its control characters in caret form.
+TEST_F(ImportTest, RecordsWhoseNameCannotBeFetchedAreRefused) {
+    const auto good = recordsOf(harvstRecords("921015.LNH", dosText(kOlx), 1));
+    ASSERT_EQ(good.size(), 2u);
+    auto named = [&](std::string name) {
+        name.resize(12, ' ');
+        return name + good[0].substr(12);
+    };
+    const Outcome r = importRefusing(named("-o") + "\r\n" + named("A B.LNH") + "\r\n" + named("AB\nC.TXT") + "\r\n" +
+                                     named("\x1b[2J.TXT") + "\r\n" + named("SUB\\X.Y") + "\r\n" + good[1] + "\r\n");
+    EXPECT_EQ(r.out, "1 records added, 0 already present, 5 refused.\n");
+    const std::string file = settings.DBDATAPATH + "/A4-in.txt";
+    EXPECT_EQ(r.err,
+              "hdrbase: " + file + " line 1: refused: its unique file name -o begins with -, which pkunzip would "
+              "take for an option\n"
+              "hdrbase: " + file + " line 2: refused: its unique file name A B.LNH holds a blank, at which the "
+              "unzip batch's line would split it\n"
+              "hdrbase: " + file + " line 3: refused: its unique file name AB^JC.TXT holds a control character\n"
+              "hdrbase: " + file + " line 4: refused: its unique file name ^[[2J.TXT holds a control character\n"
+              "hdrbase: " + file + " line 5: refused: its unique file name SUB\\X.Y holds a directory or a drive\n");
+    EXPECT_EQ(stored(), good[1] + "\r\n");
+}
+
+// A database filled before imports refused such names may hold one: its
+// inquiry line would be split by the line feed in it, so inquiry passes it over.
+TEST_F(ImportTest, InquiryPassesOverAStoredNameThatCannotBeFetched) {
+    const auto good = recordsOf(harvstRecords("921015.LNH", dosText(kOlx), 1));
+    ASSERT_EQ(good.size(), 2u);
+    std::string split = "AB\nC.TXT    " + good[0].substr(12);
+    {
+        hdrbase::Database db(databasePath().string(), true);
+        hdrbase::Database::Import tx(db);
+        tx.add(split);
+        tx.add(good[1]);
+        tx.commit();
+    }
+    const Outcome r = hdrbase({"inquiry", "*"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "hdrbase: passed over the record of message 1201: its unique file name AB^JC.TXT holds a "
+                     "control character\n");
+    EXPECT_EQ(readFile(inquiryPath()), "921015.LNH    12   \r\n");
 }
 
 TEST_F(ImportTest, AFailureHalfWayLeavesTheDatabaseAsItWas) {
@@ -282,6 +334,54 @@ TEST_F(ArchiveImportTest, MembersThatGiveNoRecordAreReportedAndTheRestImported) 
               std::string::npos)
         << r.err;
     EXPECT_EQ(hdrbase({"search", "--count", "file:cut.txt"}).out, "2\n");
+}
+
+// Members whose stored names give no name that postrak can fetch are passed
+// over and reported, their control characters in caret form; of two members of
+// one name but for case, the one that pkunzip delivers (the last: each one it
+// unpacks replaces the one before) is indexed, and the other reported.
+TEST_F(ArchiveImportTest, OnlyMembersThatPkunzipDeliversByTheirNameAreIndexed) {
+    auto message = [](const std::string& number) {
+        return dosText(olxMessage("Lantern Hill BBS", "10-14-92 21:07", number, "Marta Quayle", "All", "Seeds",
+                                  "Gardeners' Corner", "Bring seed."));
+    };
+    const fsys::path archive = scratch / "archive" / "MSGS.ZIP";
+    archivetest::writeStoredZip(archive, {
+                                             {"-o", message("1")},
+                                             {"a b", message("2")},
+                                             {"x/../y", message("3")},
+                                             {"/abs", message("4")},
+                                             {"E\x1b[2J\rX.TXT", message("5")},
+                                             {"ABC.TXT", message("101")},
+                                             {"abc.txt", message("202")},
+                                             {"GOOD.TXT", message("303")},
+                                         });
+    const Outcome r = hdrbase({"import", "--archive"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "2 records added, 0 already present, 6 refused; 2 members indexed, 0 passed over, 0 gone.\n");
+    const std::string of = " of " + settings.ZIPPATH + settings.ZIPNAME + ": passed over: its name ";
+    EXPECT_EQ(r.err, "hdrbase: member -o" + of + "begins with -, which pkunzip would take for an option\n"
+                     "hdrbase: member a b" + of + "holds a blank, at which the unzip batch's line would split it\n"
+                     "hdrbase: member x/../y" + of + "holds .., a way out of the directory it is unpacked into\n"
+                     "hdrbase: member /abs" + of + "is an absolute path\n"
+                     "hdrbase: member E^[[2J^MX.TXT" + of + "holds a control character\n"
+                     "hdrbase: member ABC.TXT of " + settings.ZIPPATH + settings.ZIPNAME +
+                         ": passed over: pkunzip unpacks member abc.txt for that name instead\n");
+    EXPECT_EQ(hdrbase({"search", "--count", "file:abc.txt"}).out, "1\n");
+    EXPECT_EQ(hdrbase({"search", "--count", "number:202"}).out, "1\n");
+    EXPECT_EQ(hdrbase({"search", "--count", "number:1..101"}).out, "0\n");
+
+    // What postrak's unzip line unpacks for the name is indeed the member indexed.
+    const auto unzip = testsupport::runTool(
+        "pkunzip", {archive.string(), (scratch / "ptrktemp").string() + "/", "ABC.TXT", "-o"});
+    EXPECT_EQ(unzip.status, 0) << unzip.out << unzip.err;
+    const std::set<std::string> unpacked = archivetest::namesIn(scratch / "ptrktemp");
+    ASSERT_EQ(unpacked.size(), 1u);
+    EXPECT_EQ(readFile(scratch / "ptrktemp" / *unpacked.begin()), message("202"));
+
+    // No name in the inquiry file can be split by a line end in it.
+    EXPECT_EQ(hdrbase({"inquiry", "--sort=file", "*"}).status, 0);
+    EXPECT_EQ(readFile(inquiryPath()), "abc.txt       202  \r\nGOOD.TXT      303  \r\n");
 }
 
 }  // namespace

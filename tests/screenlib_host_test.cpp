@@ -7,13 +7,16 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/file_table.h"
 #include "screenlib/host/io.h"
 #include "screenlib/host/locations.h"
+#include "screenlib/host/unique_name.h"
 #include "support/scoped_env.h"
 #include "support/test_support.h"
 
@@ -113,6 +116,79 @@ TEST(DosDrives, AHostDirectoryShowsOnTheDeepestDriveThatHoldsIt) {
     EXPECT_EQ(dp::driveLetter("work\\q:"), 0);
     EXPECT_EQ(dp::driveDirectory('c'), (scratch / "c").string());
     EXPECT_EQ(dp::driveDirectory('Q'), "");
+}
+
+// The one rule of unique file names: what the unzip batch can hand to the
+// unpacker as the name of one member to unpack into the temporary directory.
+TEST(UniqueNames, OnlyANameThatCanBeFetchedPasses) {
+    using screenlib::NameFault;
+    struct Case {
+        std::string name;
+        std::optional<NameFault> fault;
+    };
+    const std::vector<Case> cases = {
+        {"921015.LNH", std::nullopt},
+        {"921015.LNH   ", std::nullopt},  // an inquiry entry's blanks to column 12
+        {"NOTES", std::nullopt},          // no extension: the converter's form, not the rule's
+        {"A-B.TXT", std::nullopt},
+        {"...", std::nullopt},
+        {"LONGER.THAN.12", std::nullopt},  // the length is the converter's form too
+        {"", NameFault::Empty},
+        {"    ", NameFault::Empty},
+        {"-o", NameFault::Option},
+        {"-O.LNH", NameFault::Option},
+        {"--", NameFault::Option},
+        {"a b", NameFault::Blank},
+        {" 921015.LNH", NameFault::Blank},  // a blank before the name is inside it too
+        {"921015.LNH\x1b", NameFault::ControlCharacter},
+        {"AB\rC.TXT", NameFault::ControlCharacter},
+        {"AB\nC.TXT", NameFault::ControlCharacter},
+        {"9210\t15.LNH", NameFault::ControlCharacter},
+        {"x/../y", NameFault::Path},
+        {"/abs", NameFault::Path},
+        {"SUB\\X.Y", NameFault::Path},
+        {"C:X.Y", NameFault::Path},
+        {"AB:C.D", NameFault::Path},
+        {"*.LNH", NameFault::Wildcard},
+        {"9210?5.LNH", NameFault::Wildcard},
+        {".", NameFault::DotName},
+        {"..  ", NameFault::DotName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
+        EXPECT_EQ(screenlib::uniqueNameFault(c.name), c.fault);
+    }
+}
+
+TEST(UniqueNames, StoredNamesWithAPathGiveNoUniqueName) {
+    struct Case {
+        std::string stored;
+        std::optional<std::string_view> fault;
+    };
+    const std::vector<Case> cases = {
+        {"921015.LNH", std::nullopt},
+        {"-o", std::nullopt},  // the last name is the rule's to judge
+        {"E\x1b[2J.TXT", "holds a control character"},
+        {"x/../y", "holds .., a way out of the directory it is unpacked into"},
+        {"..", "holds .., a way out of the directory it is unpacked into"},
+        {"x\\.. \\y", "holds .., a way out of the directory it is unpacked into"},
+        {"/abs", "is an absolute path"},
+        {"\\abs", "is an absolute path"},
+        {"C:X.TXT", "begins with a drive"},
+        {"OLD/0311.ABC", "holds a directory part"},
+        {"OLD\\0311.ABC", "holds a directory part"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.stored));
+        EXPECT_EQ(screenlib::storedNameFault(c.stored), c.fault);
+    }
+}
+
+TEST(CaretForm, ControlCharactersShowAsCaretsAndTheRestAsItStands) {
+    EXPECT_EQ(screenlib::caretForm("921015.LNH"), "921015.LNH");
+    EXPECT_EQ(screenlib::caretForm("E\x1b[2J\r\n\t\x7f.TXT"), "E^[[2J^M^J^I^?.TXT");
+    EXPECT_EQ(screenlib::caretForm(std::string("\0\x1f", 2)), "^@^_");
+    EXPECT_EQ(screenlib::caretForm("\xc4 Area: \x80"), "\xc4 Area: \x80");  // PC characters are no controls
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
 #include "screenlib/host/program_info.h"
@@ -141,22 +142,7 @@ std::string dropTrailingBlanks(std::string_view s) {
     return std::string(s);
 }
 
-std::string printable(std::string_view s) {
-    std::string r;
-    r.reserve(s.size());
-    for (char c : s) {
-        auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127) {
-            r.push_back('^');
-            r.push_back(u == 127 ? '?' : static_cast<char>(u + 64));
-        } else {
-            r.push_back(c);
-        }
-    }
-    return r;
-}
-
-std::string quoted(std::string_view s) { return "'" + printable(s) + "'"; }
+std::string quoted(std::string_view s) { return "'" + screenlib::caretForm(s) + "'"; }
 
 bool hostPath(std::string_view dosPath, std::string& host, std::string& problem) {
     try {

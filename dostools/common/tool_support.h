@@ -68,10 +68,7 @@ int answerCommandLine(Parsed parsed, const char* const (&usage)[N]) {
 
 std::string dropTrailingBlanks(std::string_view s);
 std::string lowerCase(std::string s);
-// `s` with each control character in caret form (^J for a line feed, ^[ for
-// Esc, ^? for DEL), so that a name from outside never acts on the terminal.
-std::string printable(std::string_view s);
-std::string quoted(std::string_view s);  // 'text', made printable
+std::string quoted(std::string_view s);  // 'text', control characters in caret form (screenlib::caretForm)
 
 // A DOS path argument as a host path (drive letters, backslashes, names found
 // without regard to case). On failure returns false and says why in `problem`,

@@ -5,9 +5,18 @@
 #include <ctime>
 
 #include "archive/central_directory.h"
+#include "dostools/common/temp_file.h"
 #include "dostools/common/tool_support.h"
+#include "screenlib/host/time_zone.h"
 
 namespace dostools {
+
+int archiverMain(const char* name, int argc, char** argv, int (*run)(int argc, char** argv)) {
+    setProgramName(name);
+    installTempCleanup();
+    const screenlib::host::TimeZoneReadOnce zone;
+    return run(argc, argv);
+}
 
 zip_t* openArchive(const std::string& dosName, int flags,
                    const std::function<zip_source_t*(const std::string& host, zip_error_t* error)>& makeSource,

@@ -21,6 +21,11 @@ zip_t* openArchive(const std::string& dosName, int flags,
                    const std::function<zip_source_t*(const std::string& host, zip_error_t* error)>& makeSource,
                    std::string& host);
 
+// An archiver's main: its name for its messages, its temporary files removed
+// when a signal ends it, the local time zone read once (libzip converts the
+// date of every entry), then `run` with the arguments; gives its exit status.
+int archiverMain(const char* name, int argc, char** argv, int (*run)(int argc, char** argv));
+
 // The modification time of a member: the exact one of the extended timestamp
 // field when the member has it, else the two-second DOS time. `exact` tells which.
 std::time_t memberTime(zip_t* za, zip_uint64_t index, bool& exact);

@@ -67,4 +67,19 @@ bool holdsControlCharacter(std::string_view text) {
     return false;
 }
 
+std::string caretForm(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127) {
+            shown.push_back('^');
+            shown.push_back(u == 127 ? '?' : static_cast<char>(u + 64));
+        } else {
+            shown.push_back(c);
+        }
+    }
+    return shown;
+}
+
 }  // namespace screenlib

@@ -17,4 +17,9 @@ std::string utf8ToCp437(std::string_view text, char fallback = '?');
 // console acts on rather than shows, and of which CR and LF end a command.
 bool holdsControlCharacter(std::string_view text);
 
+// `text` with each control character in caret form (^[ for Esc, ^M for a
+// carriage return, ^J for a line feed, ^? for DEL): how a name from outside is
+// shown on any stream, so that it never acts on the terminal or splits a line.
+std::string caretForm(std::string_view text);
+
 }  // namespace screenlib

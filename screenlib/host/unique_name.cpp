@@ -1,0 +1,47 @@
+// The rule for unique file names, shared by the finder, the converter and the database.
+#include "screenlib/host/unique_name.h"
+
+#include "screenlib/host/cp437.h"
+#include "screenlib/host/dospath.h"
+
+namespace screenlib {
+
+std::optional<NameFault> uniqueNameFault(std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (name.empty()) return NameFault::Empty;
+    if (holdsControlCharacter(name)) return NameFault::ControlCharacter;
+    if (name.find_first_of("\\/:") != std::string_view::npos) return NameFault::Path;
+    if (name.find_first_of("*?") != std::string_view::npos) return NameFault::Wildcard;
+    if (name == "." || name == "..") return NameFault::DotName;
+    if (name.front() == '-') return NameFault::Option;
+    if (name.find(' ') != std::string_view::npos) return NameFault::Blank;
+    return std::nullopt;
+}
+
+std::string_view describe(NameFault fault) {
+    switch (fault) {
+    case NameFault::Empty: return "is empty";
+    case NameFault::ControlCharacter: return "holds a control character";
+    case NameFault::Path: return "holds a directory or a drive";
+    case NameFault::Wildcard: return "holds a wildcard";
+    case NameFault::DotName: return "names a directory";
+    case NameFault::Option: return "begins with -, which pkunzip would take for an option";
+    case NameFault::Blank: return "holds a blank, at which the unzip batch's line would split it";
+    }
+    return "cannot be fetched";
+}
+
+std::optional<std::string_view> storedNameFault(std::string_view stored) {
+    if (holdsControlCharacter(stored)) return "holds a control character";
+    if (dospath::hasDrive(stored)) return "begins with a drive";
+    if (!stored.empty() && (stored.front() == '/' || stored.front() == '\\')) return "is an absolute path";
+    const auto parts = dospath::namesOf(stored);
+    for (std::string_view part : parts) {
+        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+        if (part == "..") return "holds .., a way out of the directory it is unpacked into";
+    }
+    if (parts.size() > 1) return "holds a directory part";
+    return std::nullopt;
+}
+
+}  // namespace screenlib
