@@ -213,12 +213,15 @@ void addQueryOptions(CLI::App* cmd, QueryOptions& o) {
     cmd->footer(queryHelp() + "\n" + kStatus);
 }
 
+// Where a run that waits for the database says so: standard error, when it is a terminal.
+std::ostream* waitNotes(std::ostream& err) { return ::isatty(2) == 1 ? &err : nullptr; }
+
 int importCommand(const ImportOptions& o, std::ostream& out, std::ostream& err) {
     const messages::Settings s = settings();
     const std::string dbPath = databasePath(s);
     std::unique_ptr<Database> db;
     const OpenDatabase open = [&]() -> Database& {
-        db = std::make_unique<Database>(dbPath, true);
+        db = std::make_unique<Database>(dbPath, true, waitNotes(err));
         return *db;
     };
     ImportCounts c;
@@ -234,8 +237,9 @@ int importCommand(const ImportOptions& o, std::ostream& out, std::ostream& err) 
     return c.refused ? kNothing : kDone;
 }
 
-std::vector<std::string> matches(const QueryOptions& o, const messages::Settings& s, const Condition& c) {
-    Database db(databasePath(s), false);
+std::vector<std::string> matches(const QueryOptions& o, const messages::Settings& s, const Condition& c,
+                                 std::ostream& err) {
+    Database db(databasePath(s), false, waitNotes(err));
     return db.find(c, o.order(), o.atMost());
 }
 
@@ -243,13 +247,13 @@ int searchCommand(const SearchOptions& o, std::ostream& out, std::ostream& err, 
     const Condition c = condition(o.query, err);
     const messages::Settings s = settings();
     if (o.count) {
-        Database db(databasePath(s), false);
+        Database db(databasePath(s), false, waitNotes(err));
         std::int64_t n = db.count(c);
         if (o.limit > 0) n = std::min(n, o.limit);
         out << n << "\n";
         return n ? kDone : kNothing;
     }
-    const auto records = matches(o, s, c);
+    const auto records = matches(o, s, c, err);
     if (records.empty()) return kNothing;
     if (o.output == "records") {
         for (const auto& r : records) out << r << "\r\n";
@@ -270,7 +274,7 @@ int inquiryCommand(const InquiryOptions& o, std::ostream& out, std::ostream& err
     // may still hold one; a line end in it would split its inquiry line, so
     // that postrak searched another file than the one named.
     std::vector<std::string> records;
-    for (auto& r : matches(o, s, c)) {
+    for (auto& r : matches(o, s, c, err)) {
         if (const auto why = nameRefusal(r)) {
             err << "hdrbase: passed over the record of message " << pcText(entryBytes(r, kNumber)) << ": " << *why
                 << "\n";
@@ -291,7 +295,7 @@ int inquiryCommand(const InquiryOptions& o, std::ostream& out, std::ostream& err
     }
     try {
         screenlib::FileTable files;
-        files.open(kInquiryFile, path, o.append ? screenlib::FileMode::Append : screenlib::FileMode::OutputAtomic);
+        files.open(kInquiryFile, path, o.append ? screenlib::FileMode::AppendAtomic : screenlib::FileMode::OutputLocked);
         // A last line without its line end would run on into the first entry added.
         if (o.append && !endsWithLineEnd(path)) files.write(kInquiryFile, "");
         for (const auto& e : entries) files.write(kInquiryFile, e);
@@ -322,7 +326,7 @@ std::string recordName(const std::string& record) {
 int showCommand(const ShowOptions& o, std::ostream& out, std::ostream& err) {
     const Condition c = condition(o.query, err);
     const messages::Settings s = settings();
-    Database db(databasePath(s), false);
+    Database db(databasePath(s), false, waitNotes(err));
     const auto found = db.matches(c, o.order(), o.atMost());
     if (found.empty()) return kNothing;
     std::unique_ptr<ArchiveMessages> archive;  // opened for the first message with a place

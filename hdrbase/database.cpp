@@ -2,13 +2,16 @@
 // the import transaction and the queries.
 #include "hdrbase/database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "hdrbase/record.h"
 #include "screenlib/host/blanks.h"
@@ -164,6 +167,24 @@ void bindAll(SQLite::Statement& st, const Condition& c, int first = 1) {
     }
 }
 
+std::string minutes(std::chrono::milliseconds t) {
+    const auto m = std::chrono::duration_cast<std::chrono::minutes>(t).count();
+    if (m >= 1) return std::to_string(m) + (m == 1 ? " minute" : " minutes");
+    return std::to_string(t.count()) + " ms";
+}
+
+// Why the journal beside the database cannot be opened; empty when there is
+// none, or it opens.
+std::string journalProblem(const std::string& journal) {
+    struct stat st;
+    if (::lstat(journal.c_str(), &st) != 0) return "";
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    const int fd = ::open(journal.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return "";
+}
+
 int openFlags(const std::string& path, bool create) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
@@ -177,14 +198,17 @@ int openFlags(const std::string& path, bool create) {
 
 }  // namespace
 
-Database::Database(const std::string& hostPath, bool create) try
-    : path_(hostPath), db_(hostPath, openFlags(hostPath, create), kBusyTimeoutMs) {
+Database::Database(const std::string& hostPath, bool create, std::ostream* waitNotes) try
+    : path_(hostPath), waitNotes_(waitNotes), db_(hostPath, openFlags(hostPath, create)) {
+    sqlite3_busy_handler(db_.getHandle(), &Database::onBusy, this);
     const auto foreign = [&](const std::string& why) { return Failure("cannot use the database " + path_, why); };
     int app = 0, tables = 0;
     try {
         app = db_.execAndGet("PRAGMA application_id").getInt();
         tables = db_.execAndGet("SELECT count(*) FROM sqlite_master").getInt();
     } catch (const SQLite::Exception& e) {
+        const std::string why = reason(e);
+        if (why != e.what()) throw foreign(why);
         throw foreign(std::string("it is not a database of hdrbase (") + e.what() + ")");
     }
     if (app == 0 && tables == 0 && create) {
@@ -204,14 +228,20 @@ Database::Database(const std::string& hostPath, bool create) try
         app = kApplicationId;
     }
     if (app != kApplicationId) throw foreign("it is not a database of hdrbase; it was left as it is");
-    int format = db_.execAndGet("PRAGMA user_version").getInt();
-    if (format == 1) {
-        upgrade(format);
-        format = kFormat;
-    }
-    if (format != kFormat)
+    const int format = db_.execAndGet("PRAGMA user_version").getInt();
+    if (format != kFormat && format != 1)
         throw foreign("its tables are of format " + std::to_string(format) + ", this hdrbase reads format " +
-                      std::to_string(kFormat));
+                      std::to_string(kFormat) + " (and brings format 1 to it)");
+    // The mark and the format number are not enough: the tables must be the ones this hdrbase reads.
+    const std::string layout = db_.execAndGet(
+        "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('header') ORDER BY cid)").getString();
+    std::string columns = "id,record,digest";
+    forEachValueField([&](const Field& f) { columns += "," + std::string(f.valueColumn); });
+    const bool textTables = db_.tableExists("member") && db_.tableExists("place") && db_.tableExists("body_text");
+    if (layout != columns || !db_.tableExists("header_text") || (format == kFormat && !textTables))
+        throw foreign("it bears the mark of hdrbase's databases (format " + std::to_string(format) +
+                      "), but its tables are not the ones hdrbase makes; it was left as it is");
+    if (format == 1) upgrade(format);
     db_.exec("PRAGMA cache_size = -16384");  // 16 MiB, whatever the number of records
     // Callable from the program's own statements only, never from a schema or a trigger.
     if (sqlite3_create_function_v2(db_.getHandle(), "hdrbase_entry", 2,
@@ -219,7 +249,7 @@ Database::Database(const std::string& hostPath, bool create) try
                                    nullptr, nullptr) != SQLITE_OK)
         throw Failure("cannot use the database " + path_, sqlite3_errmsg(db_.getHandle()));
 } catch (const SQLite::Exception& e) {
-    throw Failure("cannot open the database " + hostPath, e.what());
+    throw Failure("cannot open the database " + hostPath, reasonFor(hostPath, e));
 }
 
 Database::~Database() = default;
@@ -242,8 +272,41 @@ void Database::upgrade(int format) {
     } catch (const SQLite::Exception& e) {
         throw Failure("cannot use the database " + path_,
                       "its tables are of format " + std::to_string(format) + ", to which this hdrbase adds those of " +
-                          "the messages' text (format " + std::to_string(kFormat) + "), but it could not: " + e.what());
+                          "the messages' text (format " + std::to_string(kFormat) + "), but it could not: " + reason(e));
     }
+}
+
+// SQLite asks again and again while another holds the database; a pause of a
+// few milliseconds at first, then of 50, until busyTimeout has passed.
+int Database::onBusy(void* self, int count) {
+    auto& d = *static_cast<Database*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) d.busySince_ = now;
+    const auto waited = now - d.busySince_;
+    if (waited >= busyTimeout) return 0;
+    if (d.waitNotes_ && !d.waitNoted_ && waited >= std::chrono::seconds(1)) {
+        d.waitNoted_ = true;
+        *d.waitNotes_ << "hdrbase: waiting for another run of hdrbase (or another program) to let go of the database "
+                      << d.path_ << " (at most " << minutes(busyTimeout) << ")\n"
+                      << std::flush;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(count < 10 ? 1 + count : 50));
+    return 1;
+}
+
+std::string Database::reason(const SQLite::Exception& e) const { return reasonFor(path_, e); }
+
+std::string Database::reasonFor(const std::string& path, const SQLite::Exception& e) {
+    const int code = e.getErrorCode();
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return "the database is busy: another run has held it for " + minutes(busyTimeout) +
+               ", as long as hdrbase waits; try again when that run is done";
+    if (code == SQLITE_CANTOPEN || code == SQLITE_IOERR) {
+        const std::string journal = path + "-journal";
+        const std::string why = journalProblem(journal);
+        if (!why.empty()) return "its journal " + journal + " cannot be opened: " + why;
+    }
+    return e.what();
 }
 
 void Database::Finalize::operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
@@ -267,7 +330,11 @@ void Database::prepareInserts() {
 
 Database::Import::Import(Database& db) : db_(db) {
     db_.prepareInserts();
-    db_.db_.exec("BEGIN IMMEDIATE");
+    try {
+        db_.db_.exec("BEGIN IMMEDIATE");
+    } catch (const SQLite::Exception& e) {
+        throw Failure("cannot store records in the database " + db_.path_, db_.reason(e) + "; nothing was stored");
+    }
     // The full-text index gathers the terms of the rows it takes in memory and
     // writes them out as one segment whenever they pass this size; its default
     // of 1 MiB makes a large import write hundreds of small segments and merge
@@ -487,7 +554,7 @@ std::vector<std::string> Database::find(const Condition& c, Sort sort, std::opti
     return out;
 }
 
-std::vector<Match> Database::matches(const Condition& c, Sort sort, std::optional<std::int64_t> limit) {
+std::vector<Match> Database::matches(const Condition& c, Sort sort, std::optional<std::int64_t> limit) try {
     std::string sql = "SELECT h.id, h.record FROM header h WHERE " + c.sql + " ORDER BY " + orderBy(sort);
     if (limit) sql += " LIMIT ?";
     SQLite::Statement st(db_, sql);
@@ -500,13 +567,17 @@ std::vector<Match> Database::matches(const Condition& c, Sort sort, std::optiona
                        std::string(static_cast<const char*>(col.getBlob()), static_cast<std::size_t>(col.getBytes()))});
     }
     return out;
+} catch (const SQLite::Exception& e) {
+    throw Failure("cannot search the database " + path_, reason(e));
 }
 
-std::int64_t Database::count(const Condition& c) {
+std::int64_t Database::count(const Condition& c) try {
     SQLite::Statement st(db_, "SELECT count(*) FROM header h WHERE " + c.sql);
     bindAll(st, c);
     st.executeStep();
     return st.getColumn(0).getInt64();
+} catch (const SQLite::Exception& e) {
+    throw Failure("cannot search the database " + path_, reason(e));
 }
 
 std::int64_t Database::size() { return db_.execAndGet("SELECT count(*) FROM header").getInt64(); }

@@ -4,8 +4,10 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -32,6 +34,8 @@ private:
 
 // How long a run waits for another run that holds the database.
 inline constexpr int kBusyTimeoutMs = 5 * 60 * 1000;
+// The wait in force: kBusyTimeoutMs, which a test shortens.
+inline std::chrono::milliseconds busyTimeout{kBusyTimeoutMs};
 
 // The order of the matches: by a sortable field, then by date, file and
 // number; `reverse` turns the whole order round.
@@ -73,7 +77,10 @@ public:
     // Opens the database at the host path. With `create` a missing file is made
     // and given the tables; without, a missing file is a Failure. A file that
     // is not a database of this program is a Failure and is never changed.
-    Database(const std::string& hostPath, bool create);
+    // A run that finds the database held by another waits for it up to
+    // busyTimeout, and once it has waited a second says so on `waitNotes`
+    // when there is one.
+    Database(const std::string& hostPath, bool create, std::ostream* waitNotes = nullptr);
     ~Database();
 
     // Adds records inside one transaction: commit() keeps them all, and
@@ -110,6 +117,8 @@ public:
 
         // Indexes the records added and makes the import last.
         void commit();
+        // The database it imports into.
+        Database& database() { return db_; }
 
     private:
         Database& db_;
@@ -130,11 +139,21 @@ public:
     std::int64_t count(const Condition& c);
     std::int64_t size();
 
+    // What went wrong with the database, in hdrbase's words where they say
+    // more than SQLite's: a database held by another for all of busyTimeout,
+    // a journal that cannot be opened.
+    std::string reason(const SQLite::Exception& e) const;
+
 private:
     void prepareInserts();
     void upgrade(int format);
+    static int onBusy(void* self, int count);
+    static std::string reasonFor(const std::string& path, const SQLite::Exception& e);
 
     std::string path_;
+    std::ostream* waitNotes_;
+    std::chrono::steady_clock::time_point busySince_;
+    bool waitNoted_ = false;
     SQLite::Database db_;
     // The import's two statements of every record, prepared on SQLite's own
     // interface: the wrapper's per-call objects would cost more than they do.

@@ -63,13 +63,18 @@ ImportCounts importLines(Database& db, screenlib::LineSource& lines, const std::
             }
             count(c, tx.add(line));
         }
-        tx.commit();
     } catch (const screenlib::HostError& e) {
         throw Failure("cannot read " + source + " at line " + std::to_string(lineNumber + 1),
                       hostReason(e) + "; nothing was imported");
     } catch (const SQLite::Exception& e) {
-        throw Failure("cannot store line " + std::to_string(lineNumber) + " of " + source,
-                      std::string(e.what()) + "; nothing was imported");
+        throw Failure("cannot store the records of " + source,
+                      db.reason(e) + " (at line " + std::to_string(lineNumber) + "); nothing was stored");
+    }
+    // Every line is read; what fails now fails for the import as a whole.
+    try {
+        tx.commit();
+    } catch (const SQLite::Exception& e) {
+        throw Failure("cannot store the records of " + source, db.reason(e) + "; nothing was stored");
     }
     return c;
 }
@@ -118,7 +123,7 @@ void importMember(Database::Import& tx, archive::ZipReader& zip, std::size_t ind
         err << "hdrbase: " << what << ": the file ends inside a header block; that block gives no record\n";
         ++c.refused;
     } catch (const SQLite::Exception& e) {
-        throw Failure("cannot store the records of " + what, std::string(e.what()) + "; nothing was imported");
+        throw Failure("cannot store the records of " + what, tx.database().reason(e) + "; nothing was stored");
     }
 }
 
@@ -167,9 +172,9 @@ void importMember(Database::Import& tx, archive::ZipReader& zip, std::size_t i, 
         c.present += m.present;
         c.refused += m.refused;
     } catch (const archive::MemberTextError& e) {
-        throw Failure("cannot read " + what, e.reason + "; nothing was imported");
+        throw Failure("cannot read " + what, e.reason + "; nothing was stored");
     } catch (const SQLite::Exception& e) {
-        throw Failure("cannot store the records of " + what, std::string(e.what()) + "; nothing was imported");
+        throw Failure("cannot store the records of " + what, tx.database().reason(e) + "; nothing was stored");
     }
 }
 
@@ -190,7 +195,8 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
     ImportCounts c;
     c.archive = true;
     const std::vector<archive::MemberName> names = zip->memberNames();
-    Database::Import tx(db());
+    Database& database = db();
+    Database::Import tx(database);
     auto known = tx.members();
     for (std::size_t i = 0; i < names.size(); ++i) {
         const archive::MemberName& name = names[i];
@@ -212,13 +218,13 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
             ++c.gone;
         }
     } catch (const SQLite::Exception& e) {
-        throw Failure("cannot store the records of " + host, std::string(e.what()) + "; nothing was imported");
+        throw Failure("cannot store the records of " + host, database.reason(e) + "; nothing was stored");
     }
     if (progress) err << "\n";
     try {
         tx.commit();
     } catch (const SQLite::Exception& e) {
-        throw Failure("cannot store the records of " + host, std::string(e.what()) + "; nothing was imported");
+        throw Failure("cannot store the records of " + host, database.reason(e) + "; nothing was stored");
     }
     return c;
 }

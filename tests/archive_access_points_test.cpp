@@ -273,14 +273,24 @@ TEST_F(ArchiverMembers, PkzipAndZipMembersReadThroughTheArchiveFile) {
     }
 }
 
+// A member of 2 MiB with a point about every 128 KiB, for the refusals.
+struct SmallMember {
+    std::string text, data, points;
+    MemberShape shape;
+    std::vector<archive::AccessPoint> table;
+
+    explicit SmallMember(unsigned seed)
+        : text(savedMessages(2u << 20, seed)),
+          data(zlibDeflated(text)),
+          points(pointsOf(data, text, {128 << 10, 0})),
+          shape{8, data.size(), text.size()},
+          table(archive::pointsTable(points, shape).value_or(std::vector<archive::AccessPoint>{})) {}
+};
+
 TEST(AccessPoints, DamagedPointsAreRefused) {
-    const std::string text = savedMessages(2u << 20, 4);
-    const std::string data = zlibDeflated(text);
-    const MemberShape shape{8, data.size(), text.size()};
-    const std::string points = pointsOf(data, text, {128 << 10, 0});
-    const auto table = archive::pointsTable(points, shape);
-    ASSERT_TRUE(table.has_value());
-    ASSERT_GE(table->size(), 8u);
+    const SmallMember member(4);
+    const auto& [text, data, points, shape, table] = member;
+    ASSERT_GE(table.size(), 8u);
     MemorySource memory{data};
     std::string out;
     const auto refused = [&](const std::string& blob, const MemberShape& s, std::uint64_t offset) {
@@ -289,10 +299,10 @@ TEST(AccessPoints, DamagedPointsAreRefused) {
 
     // The blob's layout is a stored format: a header of 28 bytes, 27 bytes a
     // point (the deflated window's size at 19), a CRC, then the windows.
-    const std::size_t windowsStart = 28 + table->size() * 27 + 4;
+    const std::size_t windowsStart = 28 + table.size() * 27 + 4;
     std::vector<std::size_t> windowEnds;
     std::size_t end = windowsStart;
-    for (std::size_t i = 0; i < table->size(); ++i) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
         std::uint32_t packed = 0;
         std::memcpy(&packed, points.data() + 28 + i * 27 + 19, 4);
         windowEnds.push_back(end += packed);
@@ -307,7 +317,7 @@ TEST(AccessPoints, DamagedPointsAreRefused) {
         std::uint64_t offset = text.size() - 100;
         if (at >= windowsStart)
             offset =
-                (*table)[std::upper_bound(windowEnds.begin(), windowEnds.end(), at) - windowEnds.begin()].textOffset;
+                table[std::upper_bound(windowEnds.begin(), windowEnds.end(), at) - windowEnds.begin()].textOffset;
         EXPECT_TRUE(refused(damaged, shape, offset)) << "byte " << at << " changed";
     }
     // Cut short, lengthened, or of another member or method.
@@ -324,13 +334,10 @@ TEST(AccessPoints, DamagedPointsAreRefused) {
 }
 
 TEST(AccessPoints, DamagedOrUnreadableDataAreRefused) {
-    const std::string text = savedMessages(2u << 20, 5);
-    const std::string data = zlibDeflated(text);
-    const MemberShape shape{8, data.size(), text.size()};
-    const std::string points = pointsOf(data, text, {128 << 10, 0});
-    const auto table = archive::pointsTable(points, shape);
-    ASSERT_TRUE(table.has_value() && table->size() >= 4);
-    const archive::AccessPoint& p = (*table)[2];
+    const SmallMember member(5);
+    const auto& [text, data, points, shape, table] = member;
+    ASSERT_GE(table.size(), 4u);
+    const archive::AccessPoint& p = table[2];
     std::string out = "old";
 
     // Bytes that are no deflate block where the point's block starts.

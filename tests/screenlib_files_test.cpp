@@ -1,11 +1,14 @@
 // Files by number, paths, wildcards and their error numbers.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <set>
 
 #include "screenlib/host/dospath.h"
 #include "screenlib/host/errors.h"
@@ -51,49 +54,60 @@ TEST_F(FilesTest, LineReadingRules) {
     EXPECT_EQ(errorOf([&] { t.readLine(1); }), 62);
 }
 
-// The same rules wherever the input's blocks end: text thick with carriage
-// returns, line feeds and character 0, handed over in pieces of random sizes,
-// reads as a plain reading of the whole text says, and a line stays as it was
-// while the end is asked for.
+// The same rules wherever the input's blocks end and whatever the bound on a
+// line: text thick with carriage returns, line feeds and character 0, handed
+// over in pieces of random sizes, reads as a plain reading of the whole text
+// says (a line of more than the bound's bytes cut after them, the rest the
+// next line), and a line stays as it was while the end is asked for.
 TEST(LineReader, LinesAreTheSameWhereverTheInputIsCut) {
     std::mt19937 random(13);
     std::string text;
     const std::string alphabet("\r\n\0ab ", 6);
     for (int i = 0; i < 20000; ++i) text += alphabet[random() % alphabet.size()];
-    std::vector<std::string> expected;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t cr = std::min(text.find('\r', pos), text.size());
-        std::string line = text.substr(pos, cr - pos);
-        line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
-        expected.push_back(line);
-        pos = cr + 1;
-        if (pos < text.size() && text[pos] == '\n') ++pos;
-    }
-    for (std::size_t most : {1, 2, 3, 9, 70000}) {
-        SCOPED_TRACE(most);
-        std::size_t at = 0;
-        screenlib::LineReader in([&](char* into, std::size_t room) {
-            const std::size_t n = std::min({room, 1 + random() % most, text.size() - at});
-            std::memcpy(into, text.data() + at, n);
-            at += n;
-            return n;
-        });
-        std::vector<std::string> got;
-        while (!in.atEnd()) {
-            const std::string_view line = in.nextLine();
-            const std::string copy(line);
-            in.atEnd();
-            ASSERT_EQ(line, copy) << "asking for the end keeps the line";
-            got.push_back(copy);
+    text += std::string(50, 'c') + std::string(20, '\0') + "\r\r\n" + std::string(21, 'd') + "\r\n";
+    const auto plainReading = [&](std::size_t bound) {
+        std::vector<std::string> lines;
+        for (std::size_t pos = 0; pos < text.size();) {
+            const std::size_t cr = std::min(text.find('\r', pos), text.size());
+            const bool cut = cr - pos > bound;
+            std::string line = text.substr(pos, cut ? bound : cr - pos);
+            line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
+            lines.push_back(line);
+            pos = cut ? pos + bound : cr + 1;
+            if (!cut && pos < text.size() && text[pos] == '\n') ++pos;
         }
-        EXPECT_EQ(got, expected);
-        EXPECT_EQ(errorOf([&] { in.nextLine(); }), 62);
+        return lines;
+    };
+    for (std::size_t bound : {std::size_t{1}, std::size_t{3}, std::size_t{21}, screenlib::LineReader::kMaxLine}) {
+        const std::vector<std::string> expected = plainReading(bound);
+        for (std::size_t most : {1, 2, 3, 9, 70000}) {
+            SCOPED_TRACE(testing::Message() << "bound " << bound << ", pieces of at most " << most);
+            std::size_t at = 0;
+            screenlib::LineReader in(
+                [&](char* into, std::size_t room) {
+                    const std::size_t n = std::min({room, 1 + random() % most, text.size() - at});
+                    std::memcpy(into, text.data() + at, n);
+                    at += n;
+                    return n;
+                },
+                bound);
+            std::vector<std::string> got;
+            while (!in.atEnd()) {
+                const std::string_view line = in.nextLine();
+                const std::string copy(line);
+                in.atEnd();
+                ASSERT_EQ(line, copy) << "asking for the end keeps the line";
+                got.push_back(copy);
+            }
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(errorOf([&] { in.nextLine(); }), 62);
+        }
     }
 }
 
-TEST_F(FilesTest, LinesLongerThanABlockAndLineEndsAcrossTwoBlocks) {
+TEST_F(FilesTest, LongLinesLineEndsAcrossTwoBlocksAndTheBound) {
     const std::size_t block = screenlib::LineReader::kReadBlock;
-    const std::string y(block - 1, 'y'), x(2 * block + 5, 'x');
+    const std::string y(block - 1, 'y'), x(2 * block + 5, 'x'), big(screenlib::LineReader::kMaxLine, 'b');
     struct Case {
         const char* what;
         std::string content;
@@ -104,6 +118,9 @@ TEST_F(FilesTest, LinesLongerThanABlockAndLineEndsAcrossTwoBlocks) {
         {"a carriage return ending the first block, then text", y + "\rlast", {y, "last"}},
         {"a carriage return ending the file at the end of a block", y + "\r", {y}},
         {"a line over two blocks long", x + "\r\n" + x + "\r\n", {x, x}},
+        {"a line of the bound's length ends at its carriage return", big + "\r\nlast", {big, "last"}},
+        {"a longer line is cut after the bound; the rest is the next line", big + x + "\r\n", {big, x}},
+        {"and again for a line of several bounds", big + big + "yy", {big, big, "yy"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,6 +170,51 @@ TEST_F(FilesTest, AtomicOutputFollowsALinkAndKeepsThePermissions) {
     struct stat st;
     ASSERT_EQ(::stat((dir / "real.set").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// An all-or-nothing append: the file changes only at close, through a link
+// where it really lies, keeping its permissions; a missing file is made; a
+// failed write leaves the file as it was.
+TEST_F(FilesTest, AtomicAppendAddsOnlyAtCloseAndNothingOnFailure) {
+    writeFile(dir / "real.txt", "old\r\n");
+    ::chmod((dir / "real.txt").c_str(), 0640);
+    std::filesystem::create_symlink("real.txt", dir / "inquiry.txt");
+    t.open(1, "INQUIRY.TXT", FileMode::AppendAtomic);
+    t.write(1, "new");
+    EXPECT_EQ(readFile(dir / "real.txt"), "old\r\n");
+    t.close(1);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "inquiry.txt"));
+    EXPECT_EQ(readFile(dir / "real.txt"), "old\r\nnew\r\n");
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "real.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    t.open(2, "made.txt", FileMode::AppendAtomic);
+    t.write(2, "first");
+    t.close(2);
+    EXPECT_EQ(readFile(dir / "made.txt"), "first\r\n");
+
+    // A write that fails (the file size limit, lowered for a moment) leaves
+    // the file as it was, and a file that was missing missing.
+    struct rlimit before;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto signalBefore = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit low = before;
+    low.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+    t.open(3, "made.txt", FileMode::AppendAtomic);
+    const int tooLong = errorOf([&] { t.write(3, std::string(64, 'x')); });
+    t.open(4, "missing.txt", FileMode::AppendAtomic);
+    const int tooLongToo = errorOf([&] { t.write(4, std::string(64, 'x')); });
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, signalBefore);
+    t.closeAll();
+    EXPECT_EQ(tooLong, 75);
+    EXPECT_EQ(tooLongToo, 75);
+    EXPECT_EQ(readFile(dir / "made.txt"), "first\r\n");
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"inquiry.txt", "made.txt", "real.txt"}));
 }
 
 TEST_F(FilesTest, AReadErrorEndsTheFile) {

@@ -1,7 +1,9 @@
 // Text files by number on the host file system.
 #include "screenlib/host/file_table.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +25,9 @@ struct FileTable::File {
     FileMode mode;
     int fd = -1;
     std::string hostPath;
-    std::string tempPath;  // OutputAtomic: where the new content is built
+    std::string tempPath;  // OutputAtomic, AppendAtomic, OutputLocked: where the new content is built
+    int lockFd = -1;       // AppendAtomic, OutputLocked: the file itself, locked
+    bool created = false;  // AppendAtomic, OutputLocked: the file was not there before
     bool failed = false;
     std::unique_ptr<LineReader> in;  // input: the file's bytes
 };
@@ -31,8 +35,64 @@ struct FileTable::File {
 namespace {
 [[noreturn]] void fail(int n) { throw HostError{n}; }
 
+int writeError(int e) { return e == ENOSPC || e == EDQUOT ? err::DiskFull : err::PathFileAccess; }
+
 void writeAll(int fd, std::string_view bytes) {
-    if (int e = io::writeAll(fd, bytes)) fail(e == ENOSPC || e == EDQUOT ? err::DiskFull : err::PathFileAccess);
+    if (int e = io::writeAll(fd, bytes)) fail(writeError(e));
+}
+
+// Opens the file at `path` (made empty when missing, `created` then set) and
+// holds its lock. A file replaced or removed while the lock was awaited is
+// let go and the one there now is taken, so that a writer that waited builds
+// on what the one before it left.
+int lockCurrentFile(const std::string& path, bool& created) {
+    for (;;) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        created = fd >= 0;
+        if (fd < 0 && errno == EEXIST) {
+            fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT) continue;  // removed in between
+        }
+        if (fd < 0) fail(dospath::errorFromErrno(errno, path, false));
+        int locked;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        struct stat held, now;
+        if (locked == 0 && ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+            held.st_ino == now.st_ino)
+            return fd;
+        const int e = errno;
+        ::close(fd);
+        if (locked != 0) fail(dospath::errorFromErrno(e, path, false));
+    }
+}
+
+// The temporary files that writers killed before their close left beside the
+// file at `path`: a writer's own is there only while it holds the lock, so any
+// found by the holder is left over.
+void removeLeftovers(const std::string& path, std::string_view mark) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + std::string(mark);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix) ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+// Copies every byte of `from` to `to`.
+void copyAll(int from, int to) {
+    char buf[64 * 1024];
+    for (off_t at = 0;;) {
+        const ssize_t n = io::readAt(from, buf, sizeof buf, at);
+        if (n < 0) fail(err::DeviceIOError);
+        if (n == 0) return;
+        writeAll(to, {buf, static_cast<std::size_t>(n)});
+        at += n;
+    }
 }
 }  // namespace
 
@@ -84,13 +144,36 @@ void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
         flags |= O_WRONLY | O_CREAT | O_TRUNC;
         break;
     }
+    case FileMode::AppendAtomic:
+    case FileMode::OutputLocked: {
+        if (!dospath::parentExists(target)) fail(err::PathNotFound);
+        char real[PATH_MAX];
+        if (::realpath(target.c_str(), real)) f->hostPath = real;
+        f->lockFd = lockCurrentFile(f->hostPath, f->created);
+        removeLeftovers(f->hostPath, ".add~");
+        // A name of its own: an OutputAtomic writer, which holds no lock, builds at ".new~".
+        std::string temp = f->hostPath + ".add~XXXXXX";
+        f->fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        const int e = errno;
+        if (f->fd >= 0) f->tempPath = temp;
+        try {
+            if (f->fd < 0) fail(dospath::errorFromErrno(e, temp, false));
+            if (mode == FileMode::AppendAtomic) copyAll(f->lockFd, f->fd);
+        } catch (const HostError&) {
+            f->failed = true;
+            finish(*f, false);
+            throw;
+        }
+        break;
     }
-    f->fd = ::open(target.c_str(), flags, 0666);
+    }
+    if (f->fd < 0) f->fd = ::open(target.c_str(), flags, 0666);
     if (f->fd < 0) fail(dospath::errorFromErrno(errno, target, reading));
     // The new file keeps the old one's permissions; what the temporary name
     // leads to when it is no plain file (a device, say) keeps its own.
     struct stat opened;
-    if (mode == FileMode::OutputAtomic && ::stat(f->hostPath.c_str(), &st) == 0 && ::fstat(f->fd, &opened) == 0 &&
+    if ((mode == FileMode::OutputAtomic || f->lockFd >= 0) && ::stat(f->hostPath.c_str(), &st) == 0 &&
+        ::fstat(f->fd, &opened) == 0 &&
         S_ISREG(opened.st_mode))
         ::fchmod(f->fd, st.st_mode & 07777);
     if (reading) {
@@ -108,6 +191,10 @@ void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
 }
 
 void FileTable::finish(File& f, bool commit) {
+    if (f.mode == FileMode::AppendAtomic || f.mode == FileMode::OutputLocked) {
+        finishAppend(f, commit);
+        return;
+    }
     if (f.fd < 0) return;
     int fd = f.fd;
     f.fd = -1;
@@ -120,6 +207,29 @@ void FileTable::finish(File& f, bool commit) {
         return;
     }
     ::close(fd);
+}
+
+// The new whole replaces the file while its lock is held; on any failure the
+// file stays as it was (and one that was not there is not left behind).
+void FileTable::finishAppend(File& f, bool commit) {
+    if (f.lockFd < 0) return;
+    const bool keep = commit && !f.failed;
+    int failure = 0;
+    if (f.fd >= 0) {
+        if (keep && ::fsync(f.fd) != 0) failure = writeError(errno);
+        ::close(f.fd);
+        f.fd = -1;
+    }
+    if (keep && !failure && ::rename(f.tempPath.c_str(), f.hostPath.c_str()) != 0)
+        failure = dospath::errorFromErrno(errno, f.hostPath, false);
+    const bool replaced = keep && !failure;
+    if (!replaced) {
+        if (!f.tempPath.empty()) ::unlink(f.tempPath.c_str());
+        if (f.created) ::unlink(f.hostPath.c_str());
+    }
+    ::close(f.lockFd);
+    f.lockFd = -1;
+    if (failure) fail(failure);
 }
 
 void FileTable::close(int number) {

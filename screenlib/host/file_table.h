@@ -15,7 +15,15 @@ enum class FileMode {
     Input,        // read; a missing file is error 53
     Output,       // created or emptied
     Append,       // created when missing, written at its end
-    OutputAtomic  // like Output, but the old file is replaced only at close
+    OutputAtomic,  // like Output, but the old file is replaced only at close
+    // Like Append, but all or nothing: the old bytes and the new are built
+    // beside the file and replace it at close, so that a failure or a kill
+    // leaves the file as it was; one such writer at a time holds the file's
+    // lock from open to close, so two at once both add their lines.
+    AppendAtomic,
+    // Like OutputAtomic, but under the same lock as AppendAtomic and built at
+    // a name of its own: writers of these two modes go one after the other.
+    OutputLocked
 };
 
 // All operations throw HostError with the PC error number on failure.
@@ -58,6 +66,7 @@ private:
     static int next(File& f);
     void skipSeparator(File& f);
     void finish(File& f, bool commit);
+    static void finishAppend(File& f, bool commit);
 
     std::map<int, std::unique_ptr<File>> files_;
     // The file last looked up, so that reading one file line by line looks

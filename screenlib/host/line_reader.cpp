@@ -50,24 +50,30 @@ void LineReader::refill() {
 }
 
 // A line that ends beyond the buffer or right at its end, the input's last
-// line, or one with character 0 in it. It is handed out only once the line
-// feed after its carriage return and whether anything follows are known, so
-// that neither that test nor the next atEnd reads on over the line's bytes.
+// line, one that is cut, or one with character 0 in it. It is handed out only
+// once the line feed after its carriage return and whether anything follows
+// are known, so that neither that test nor the next atEnd reads on over the
+// line's bytes. A carriage return is looked for in the first maxLine_ + 1
+// bytes only: when none is there the line is cut after maxLine_ of them, so
+// the buffer never holds much more than that.
 std::string_view LineReader::slowLine() {
     std::size_t scanned = 0;  // bytes after pos_ known to hold no carriage return
     for (;;) {
         const char* start = buf_.data() + pos_;
         const std::size_t avail = len_ - pos_;
-        const void* cr = std::memchr(start + scanned, '\r', avail - scanned);
+        const std::size_t looked = std::min(avail, maxLine_ + 1);
+        const void* cr = std::memchr(start + scanned, '\r', looked - scanned);
         std::size_t end = avail;   // the line is [start, start + end)
         std::size_t next = avail;  // and the next one starts at start + next
         if (cr) {
             end = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
             next = end + 1;
             if (next < avail && start[next] == '\n') ++next;
+        } else if (avail > maxLine_) {
+            end = next = maxLine_;  // cut: the rest is the next line
         }
         if (next == avail && !ended_) {
-            scanned = end;
+            scanned = cr ? end : avail;
             refill();
             continue;
         }

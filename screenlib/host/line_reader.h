@@ -15,19 +15,27 @@ namespace screenlib {
 
 // A line ends at a carriage return, which is dropped with a line feed right
 // after it; a line feed alone stays in the line; character 0 is dropped; the
-// end of the input ends the last line. The input is read kReadBlock bytes at a
-// time (a longer line makes the buffer larger), and a line is handed out as a
-// view into the buffer wherever it can be, so that passing over a line costs
-// no more than finding its end.
+// end of the input ends the last line. A line is at most kMaxLine bytes of the
+// input (character 0 counted): one that runs on longer is cut there, and the
+// rest is handed on as further lines by the same rule, so that memory stays
+// bounded whatever the input (a carriage return right after kMaxLine bytes
+// still ends that line). The input is read kReadBlock bytes at a time (a
+// longer line makes the buffer larger, up to about twice kMaxLine), and a
+// line is handed out as a view into the buffer wherever it can be, so that
+// passing over a line costs no more than finding its end.
 class LineReader final : public LineSource {
 public:
     static constexpr std::size_t kReadBlock = 256 * 1024;
+    // Far above any header or text line of a saved-messages file or an import
+    // file, and small beside the memory of any machine.
+    static constexpr std::size_t kMaxLine = 1024 * 1024;
     // Puts up to `room` bytes at `into` and returns how many, 0 at the end of
     // the input. What it throws reaches the reader's caller, and the input
     // counts as ended from then on.
     using Pull = std::function<std::size_t(char* into, std::size_t room)>;
 
-    explicit LineReader(Pull pull) : pull_(std::move(pull)) {}
+    // `maxLine` (at least 1) stands in for kMaxLine where a test wants short lines cut.
+    explicit LineReader(Pull pull, std::size_t maxLine = kMaxLine) : pull_(std::move(pull)), maxLine_(maxLine) {}
 
     // True when no byte is left.
     bool atEnd() override { return pos_ >= len_ && !fill(); }
@@ -42,8 +50,9 @@ public:
             const auto end = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
             std::size_t next = end + 1;
             if (next < avail && start[next] == '\n') ++next;
-            // What follows the line is in the buffer, and it holds no character 0.
-            if (next < avail && nul_ >= pos_ + end) {
+            // What follows the line is in the buffer, the line is not cut, and
+            // it holds no character 0.
+            if (next < avail && end <= maxLine_ && nul_ >= pos_ + end) {
                 pos_ += next;
                 return {start, end};
             }
@@ -70,6 +79,7 @@ private:
     void findNul(std::size_t from);
 
     Pull pull_;
+    std::size_t maxLine_;
     std::string buf_;  // the bytes read and not yet taken are buf_[pos_, len_)
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
