@@ -323,7 +323,6 @@ void Database::prepareInserts() {
     lookUp_.reset(prepare("SELECT id, record FROM header WHERE substr(record, 1, 12) = ? AND digest = ?"));
     insert_.reset(prepare(insertStatement().c_str()));
     place_.reset(prepare("INSERT OR REPLACE INTO place(record, member, offset, length) VALUES (?, ?, ?, ?)"));
-    placed_.reset(prepare("SELECT 1 FROM place WHERE record = ? AND id >= ?"));
     body_.reset(prepare("INSERT INTO body_text(rowid, body) VALUES (?, ?)"));
     index_ = std::make_unique<SQLite::Statement>(db_, indexStatement());
 }
@@ -348,8 +347,6 @@ Database::Import::Import(Database& db) : db_(db) {
     db_.db_.exec("INSERT INTO body_text(body_text, rank) VALUES('hashsize', " + std::to_string(kTextIndexMemory) +
                  ")");
     firstId_ = db_.db_.execAndGet("SELECT coalesce(max(id), 0) + 1 FROM header").getInt64();
-    firstPlace_ =
-        db_.db_.execAndGet("SELECT coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'place'), 0) + 1").getInt64();
 }
 
 Database::Import::~Import() {
@@ -470,12 +467,11 @@ bool Database::Import::place(std::int64_t record, std::int64_t member, std::uint
                              std::string_view text) {
     sqlite3* const h = db_.db_.getHandle();
     const auto check = [&](int rc) { return checked(h, rc); };
-    sqlite3_stmt* const placed = db_.placed_.get();
-    check(sqlite3_bind_int64(placed, 1, record));
-    check(sqlite3_bind_int64(placed, 2, firstPlace_));
-    const bool already = check(sqlite3_step(placed)) == SQLITE_ROW;
-    sqlite3_reset(placed);
-    if (already) return false;
+    // Placed in this import already: kept here, a bit a record, instead of asked of the table.
+    const auto bit = static_cast<std::size_t>(record);
+    if (bit >= placed_.size()) placed_.resize(std::max(bit + 1, placed_.size() * 2));
+    if (placed_[bit]) return false;
+    placed_[bit] = true;
 
     sqlite3_stmt* const pl = db_.place_.get();
     check(sqlite3_bind_int64(pl, 1, record));

@@ -123,7 +123,7 @@ public:
     private:
         Database& db_;
         std::int64_t firstId_ = 0;  // the first row this import adds
-        std::int64_t firstPlace_ = 0;  // the first place this import makes
+        std::vector<bool> placed_;     // by record row: placed by this import
         bool done_ = false;
     };
 
@@ -160,7 +160,7 @@ private:
     struct Finalize {
         void operator()(sqlite3_stmt* st) const;
     };
-    std::unique_ptr<sqlite3_stmt, Finalize> lookUp_, insert_, place_, placed_, body_;
+    std::unique_ptr<sqlite3_stmt, Finalize> lookUp_, insert_, place_, body_;
     std::unique_ptr<SQLite::Statement> index_;
     sqlite3_stmt* prepare(const char* sql);
 };
