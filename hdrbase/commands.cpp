@@ -349,7 +349,7 @@ int showCommand(const ShowOptions& o, std::ostream& out, std::ostream& err) {
         case ArchiveMessages::Outcome::Read: break;
         case ArchiveMessages::Outcome::Changed:
             if (changed.insert(rp.place.member.entry.name).second)
-                err << "hdrbase: show: " << pcLine(rp.place.member.entry.name)
+                err << "hdrbase: show: " << screenlib::caretForm(rp.place.member.entry.name)
                     << " changed in the archive since it was indexed; run hdrbase import --archive\n";
             status = kNothing;
             continue;

@@ -7,6 +7,7 @@
 
 #include <random>
 #include <set>
+#include <thread>
 
 #include "archive/access_points.h"
 #include "hdrbase_fixture.h"
@@ -239,6 +240,31 @@ TEST_F(TextTest, TheArchiveImportKeepsUp) {
     EXPECT_EQ(hdrbase({"import", "--archive"}).out,
               "0 records added, 2 already present, 0 refused; 1 member indexed, 2 passed over, 0 gone.\n");
     EXPECT_EQ(numbers("body:dipole"), "217");
+}
+
+// Two archive imports at once, as two runs of harvst's user might start
+// them: one waits for the other, and the records, places and text are
+// stored once.
+TEST_F(TextTest, TwoArchiveImportsAtOnceStoreEverythingOnce) {
+    const fsys::path program = testsupport::toolsDir() / "hdrbase";
+    if (!fsys::exists(program)) GTEST_SKIP() << "hdrbase is not built";
+    pack("921015.LNH", dosText(join({kSwap, kReply})));
+    pack("921102.CDR", dosText(join({kRadio, kBooks})));
+    testsupport::RunOptions here;
+    here.dir = scratch.path();
+    testsupport::RunResult first, second;
+    std::thread other([&] { first = testsupport::run({program.string(), "import", "--archive"}, here); });
+    second = testsupport::run({program.string(), "import", "--archive"}, here);
+    other.join();
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(second.status, 0) << second.err;
+    const std::set<std::string> said = {first.out, second.out};
+    EXPECT_EQ(said, (std::set<std::string>{
+                        "4 records added, 0 already present, 0 refused; 2 members indexed, 0 passed over, 0 gone.\n",
+                        "0 records added, 0 already present, 0 refused; 0 members indexed, 2 passed over, 0 gone.\n"}));
+    EXPECT_EQ(hdrbase({"search", "--count", "*"}).out, "4\n");
+    EXPECT_EQ(numbers("body:beans OR body:dipole"), "217 1201 1207");
+    EXPECT_EQ(testsupport::run({"sqlite3", databasePath().string(), "SELECT count(*) FROM place"}).out, "4\n");
 }
 
 // A member changed after the import, or moved in the archive, is never read
