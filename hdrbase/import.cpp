@@ -154,7 +154,7 @@ void importMember(Database::Import& tx, archive::ZipReader& zip, std::size_t i, 
     }
     const auto old = known.find(entry->name);
     if (old != known.end()) {
-        const archive::MemberEntry& was = old->second.entry;
+        const archive::MemberEntry was = std::move(old->second.entry);
         const std::int64_t id = old->second.id;
         known.erase(old);  // what is left at the end is gone
         if (was.crc == entry->crc && was.size == entry->size && was.compressedSize == entry->compressedSize &&
