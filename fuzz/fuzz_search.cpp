@@ -86,7 +86,7 @@ void checkWalk(std::string_view file) {
     int checked = 0;
     for (const auto& s : spans) {
         FUZZ_CHECK(s.offset <= file.size() && s.length <= file.size() - s.offset && s.length > 0);
-        if (numbers[s.number] != 1 || ++checked > 20) continue;
+        if (numbers[s.number] != 1 || !s.scanFinds || ++checked > 20) continue;
         BytesSource in(file);
         Copy copy;
         FUZZ_CHECK(messages::findMessage(in, s.number, copy) == messages::ScanResult::Found);

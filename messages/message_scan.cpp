@@ -108,16 +108,22 @@ void MessageWalk::line(std::string_view text, std::uint64_t start, std::uint64_t
     using enum ReaderFormat;
     Seen cur{marksOf(text), start, next, keep_ ? std::string(text) : std::string(), {}};
     if (count_ >= 1 && back1_.marks.blueWave) cur.blueWaveNumber = numberAt(text, numberColumn(BlueWave));
+    if (count_ == 1 && back1_.marks.olx) {
+        // The header of the first line, as if an empty line stood before it.
+        MessageSpan span{Olx, 0, back1_.start, 0, numberAt(text, numberColumn(Olx)), {}, false, false};
+        open_.push_back(Open{std::move(span), 0});
+    }
     if (count_ >= 2) {
         if (const auto format = windowHeader(back2_.marks, back1_.marks)) {
             Open o{MessageSpan{*format, *format == Olx ? count_ - 1 : count_ - 2, back2_.start, 0,
-                               *format == Olx ? numberAt(text, numberColumn(Olx)) : back1_.blueWaveNumber, {}, false},
-                   count_ - 2};
+                               *format == Olx ? numberAt(text, numberColumn(Olx)) : back1_.blueWaveNumber, {}, false,
+                               true},
+                   count_ - 1};
             open_.push_back(std::move(o));
         }
         for (auto it = open_.begin(); it != open_.end();) {
             append(*it, back2_);
-            if (count_ - 2 > it->first && messageEndsAt(it->span.format, back1_.marks, cur.marks)) {
+            if (count_ - 2 >= it->firstEnd && messageEndsAt(it->span.format, back1_.marks, cur.marks)) {
                 finish(*it, back2_.next);
                 it = open_.erase(it);
             } else {

@@ -72,6 +72,10 @@ struct MessageSpan {
     std::string number;            // the header's number column, 5 characters
     std::string lines;             // with keepText: its lines, each ended by a line feed
     bool cut = false;              // lines holds only the first keepText bytes
+    // False for the one message the scan never finds: an OLX header whose
+    // marker is the text's first line (no line stands before it in the
+    // window). Its message is taken from the marker line on, by the same rules.
+    bool scanFinds = true;
 };
 
 // Every message of a text found in one pass, each header's message as
@@ -101,7 +105,7 @@ private:
     };
     struct Open {
         MessageSpan span;
-        std::uint64_t first;  // the window (its first line)
+        std::uint64_t firstEnd;  // the first line that may be its last: the one after its first
     };
     void append(Open& o, const Seen& line);
     void finish(Open& o, std::uint64_t endOffset);

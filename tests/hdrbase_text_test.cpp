@@ -92,7 +92,7 @@ TEST(MessageWalkTest, EveryMessageIsWhatTheScanCopiesForItsNumber) {
         std::multiset<std::string> numbers;
         for (const auto& s : spans) numbers.insert(s.number);
         for (const auto& s : spans) {
-            if (numbers.count(s.number) != 1) continue;
+            if (numbers.count(s.number) != 1 || !s.scanFinds) continue;
             SCOPED_TRACE(testing::Message() << "round " << round << " number " << s.number);
             const std::string copied = scanCopy(text, s.number);
             EXPECT_EQ(s.lines, copied);
@@ -193,6 +193,20 @@ TEST_F(TextTest, QueriesReachTheTextAndRecordsWithoutTextByTheirEntries) {
         EXPECT_EQ(numbers(c.query), c.numbers);
     }
     EXPECT_EQ(hdrbase({"search", "body:oven"}).status, 1);
+}
+
+// A file whose first line is a " BBS:" marker line: the finder's scan never
+// finds that first message (no line stands before its marker), but its
+// record gets its text all the same, taken from the marker line on.
+TEST_F(TextTest, TheFirstMessageOfAFileWithoutALineBeforeItsHeaderHasItsText) {
+    const testsupport::Lines noRule(kOven.begin() + 1, kOven.end());
+    pack("921201.TXT", dosText(join({noRule, kSwap})));
+    ASSERT_EQ(hdrbase({"import", "--archive"}).status, 0);
+    EXPECT_EQ(numbers("body:clay"), "3302");
+    EXPECT_EQ(numbers("body:tomatoes"), "1201");
+    const Outcome r = hdrbase({"show", "--raw", "number:3302"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ptrktemp\\921201.TXT  \r\n" + dosText(noRule)) << "the line before the next marker is the next message's";
 }
 
 // import --archive keeps up: unchanged members passed over unread, a changed
