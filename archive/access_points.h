@@ -35,6 +35,8 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/inflate_step.h"
+
 namespace archive {
 
 // About how many bytes of text lie between two points (the first point is at
@@ -57,12 +59,7 @@ struct AccessPointOptions {
 // a thousand).
 class IndexingInflater {
 public:
-    enum class Step {
-        Output,     // `produced` bytes were written; call again with the same input
-        NeedInput,  // every byte given was used; give more with input()
-        End,        // the stream ended (its last output may be in `produced`)
-        Bad,        // the data is no deflate stream
-    };
+    using Step = archive::InflateStep;
 
     explicit IndexingInflater(AccessPointOptions options = {});
     ~IndexingInflater();

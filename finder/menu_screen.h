@@ -14,14 +14,9 @@
 namespace finder {
 
 // A key line: the key in the highlight colour, its meaning after it in the normal one.
-struct KeyLine {
-    int row, col;
-    std::string_view key, meaning;
-};
-
+using screenlib::KeyLine;
 inline void drawKeyLines(screenlib::Machine& m, const Settings& s, std::initializer_list<KeyLine> lines) {
-    for (const KeyLine& l : lines)
-        screenlib::drawText(m, {{l.row, l.col, s.HICOLOR, l.key}, {screenlib::kHere, 0, s.FGCOLOR, l.meaning}});
+    screenlib::drawKeyLines(m, s.HICOLOR, s.FGCOLOR, lines);
 }
 
 // A menu over the main menu: a single-line frame in the highlight colour on

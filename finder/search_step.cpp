@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "finder/postrak.h"
+#include "messages/inquiry_entry.h"
 #include "messages/message_scan.h"
 #include "screenlib/file_lines.h"
 #include "screenlib/host/cp437.h"
@@ -11,7 +12,7 @@ namespace finder {
 
 namespace {
 
-constexpr const char* kTempDir = "ptrktemp";
+using messages::kUnpackDirectory;
 
 class RouteSink final : public messages::MessageSink {
 public:
@@ -35,8 +36,8 @@ Step Postrak::searchMessage() {
     // Decided before anything is made or run for the name: a refused name
     // leaves no temporary directory and writes no unzip batch.
     const bool refused = !fetchable(uniqueName);
-    if (!refused) m.mkdir(kTempDir);  // an existing directory (error 75) is passed over
-    const std::string extractedPath = std::string(kTempDir) + "\\" + uniqueName;
+    if (!refused) m.mkdir(kUnpackDirectory);  // an existing directory (error 75) is passed over
+    const std::string extractedPath = messages::extractedPath(uniqueName);
     const std::string wanted = messages::wantedNumber(requestedNumber);
 
     m.cls();
@@ -52,7 +53,7 @@ Step Postrak::searchMessage() {
     // Keep the spacing: the batch file has always held two blanks after the
     // directory and one at the end of this line.
     const std::string unzipLine =
-        s.PACKERPATH + "\\pkunzip " + s.ZIPPATH + s.ZIPNAME + " " + kTempDir + "\\  " + uniqueName + " -o ";
+        s.PACKERPATH + "\\pkunzip " + s.ZIPPATH + s.ZIPNAME + " " + kUnpackDirectory + "\\  " + uniqueName + " -o ";
     m.runBatch(kBatchFileNumber, s.WORKDIR + "\\zipq", {unzipLine});
 
     m.open(kExtractedFileNumber, extractedPath, screenlib::FileMode::Input);  // missing: the file-not-found dialog
@@ -75,7 +76,7 @@ Step Postrak::cleanUp(const std::string& extractedPath) {
     m.close(kExtractedFileNumber);
     m.close(kOutputFileNumber);
     if (fetchable(uniqueName)) m.kill(extractedPath);
-    m.rmdir(kTempDir);  // not empty (error 75): passed over, the directory stays
+    m.rmdir(kUnpackDirectory);  // not empty (error 75): passed over, the directory stays
     return Step::AfterSearch;
 }
 

@@ -1,10 +1,13 @@
 // The header records of the converter: any five lines as a header block of
 // either layout, any unique name and reader code. The input is split at line
-// feeds: the unique name, the reader code, then the block.
+// feeds: the unique name, the reader code, then the block; the rest of it is
+// a saved-messages file for the header block finder.
+#include <algorithm>
 #include <cstring>
 
 #include "fuzz_support.h"
 #include "messages/header_record.h"
+#include "screenlib/host/line_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -35,6 +38,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto format = messages::readerFormat(reader)) {
         FUZZ_CHECK(reader >= -0.5 && reader <= 255.5);
         (void)messages::headerRecord(uniqueName, block, *format);
+    }
+
+    // The block finder reads the rest through as the file layer's lines: every
+    // block it gives starts with a marker line of its layout, and a file that
+    // ends inside a block is its own condition, raised only at the file's end.
+    screenlib::LineReader lines([rest = input](char* into, std::size_t room) mutable {
+        const std::size_t n = std::min(room, rest.size());
+        std::memcpy(into, rest.data(), n);
+        rest.remove_prefix(n);
+        return n;
+    });
+    try {
+        while (const auto format = messages::nextHeaderBlock(lines, messages::MarkerTest::either(), block))
+            FUZZ_CHECK(messages::isMarkerLine(block[0], *format));
+    } catch (const messages::BlockCutShort&) {
+        FUZZ_CHECK(lines.atEnd());
     }
     return 0;
 }

@@ -4,26 +4,24 @@
 
 #include <CLI/CLI.hpp>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "hdrbase/database.h"
 #include "hdrbase/fields.h"
 #include "hdrbase/import.h"
-#include "hdrbase/message_text.h"
+#include "hdrbase/archive_messages.h"
 #include "hdrbase/query.h"
 #include "hdrbase/record.h"
 #include "hdrbase/table.h"
+#include "hdrbase/threads.h"
+#include "hdrbase/work_area.h"
 #include "messages/inquiry_entry.h"
 #include "messages/settings.h"
 #include "screenlib/host/blanks.h"
@@ -36,8 +34,6 @@
 namespace hdrbase {
 
 namespace {
-
-constexpr int kInquiryFile = 1;
 
 constexpr const char* kDescription =
     "hdrbase keeps the header records of saved messages in a database: it imports the records that\n"
@@ -72,48 +68,6 @@ constexpr const char* kFiles =
 constexpr const char* kStatus =
     "Exit status: 0 done, 1 no match (search, inquiry) or a line refused (import), 2 failure.";
 
-// The current directory, to name where a relative path was looked for.
-std::string currentDirectory() {
-    std::error_code ec;
-    const auto here = std::filesystem::current_path(ec);
-    return ec ? std::string(".") : here.string();
-}
-
-messages::Settings settings() {
-    messages::Settings s;
-    try {
-        messages::readSettingsFile(s);
-        return s;
-    } catch (const screenlib::HostError& e) {
-        std::string why = screenlib::errorMessage(e.number);
-        const std::string_view item = messages::controlCharacterItem(s);
-        if (e.number == screenlib::err::IllegalFunctionCall && !item.empty())
-            why = "its item " + std::string(item) + " holds a control character";
-        else if (e.number == screenlib::err::FileNotFound)
-            why += " (hdrbase runs from the directory that holds it, or from DIR with -C DIR; an example is " +
-                   messages::exampleSettingsPath() + ")";
-        throw Failure("cannot read the settings file " + std::string(messages::kSettingsFile) + " in " + currentDirectory(),
-                      why);
-    }
-}
-
-// The host path of the database, DBDATAPATH\HEADERNAME.db, in a directory that
-// exists; from the root, so that every message about it names where it is.
-std::string databasePath(const messages::Settings& s) {
-    std::string dir;
-    try {
-        dir = screenlib::dospath::resolve(s.DBDATAPATH);
-    } catch (const screenlib::HostError& e) {
-        throw Failure("cannot use DBDATAPATH " + s.DBDATAPATH, screenlib::errorMessage(e.number));
-    }
-    if (!screenlib::dospath::isDirectory(dir.empty() ? "." : dir))
-        throw Failure("cannot use DBDATAPATH " + std::filesystem::absolute(dir.empty() ? "." : dir).string(),
-                      "no such directory");
-    const std::string name(screenlib::withoutTrailingBlanks(s.HEADERNAME));
-    if (name.empty()) throw Failure("cannot name the database", "HEADERNAME in postrak.set is empty");
-    return std::filesystem::absolute(screenlib::dospath::resolve(s.DBDATAPATH + "\\" + name + ".db")).string();
-}
-
 std::string joined(const std::vector<std::string>& words) {
     std::string q;
     for (const auto& w : words) q += (q.empty() ? "" : " ") + w;
@@ -144,19 +98,6 @@ Condition condition(const std::vector<std::string>& words, std::ostream& err) {
             << capitals << "\n";
     }
     return c;
-}
-
-// True when the file is empty or missing, or its last line is ended (a
-// carriage return ends a line; a line feed alone does not).
-bool endsWithLineEnd(const std::string& dosPath) {
-    std::ifstream in(screenlib::dospath::resolve(dosPath), std::ios::binary | std::ios::ate);
-    if (!in || in.tellg() <= 0) return true;
-    const std::streamoff size = in.tellg();
-    char tail[2] = {0, 0};
-    const std::streamoff n = std::min<std::streamoff>(size, 2);
-    in.seekg(size - n);
-    in.read(tail + 2 - n, n);
-    return tail[1] == '\r' || (tail[0] == '\r' && tail[1] == '\n');
 }
 
 struct ImportOptions {
@@ -217,7 +158,7 @@ void addQueryOptions(CLI::App* cmd, QueryOptions& o) {
 std::ostream* waitNotes(std::ostream& err) { return ::isatty(2) == 1 ? &err : nullptr; }
 
 int importCommand(const ImportOptions& o, std::ostream& out, std::ostream& err) {
-    const messages::Settings s = settings();
+    const messages::Settings s = workAreaSettings();
     const std::string dbPath = databasePath(s);
     std::unique_ptr<Database> db;
     const OpenDatabase open = [&]() -> Database& {
@@ -245,7 +186,7 @@ std::vector<std::string> matches(const QueryOptions& o, const messages::Settings
 
 int searchCommand(const SearchOptions& o, std::ostream& out, std::ostream& err, int width) {
     const Condition c = condition(o.query, err);
-    const messages::Settings s = settings();
+    const messages::Settings s = workAreaSettings();
     if (o.count) {
         Database db(databasePath(s), false, waitNotes(err));
         std::int64_t n = db.count(c);
@@ -257,6 +198,14 @@ int searchCommand(const SearchOptions& o, std::ostream& out, std::ostream& err, 
     if (records.empty()) return kNothing;
     if (o.output == "records") {
         for (const auto& r : records) out << r << "\r\n";
+    } else if (o.output == "threads") {
+        std::vector<std::string> ordered;
+        std::vector<int> depths;
+        for (auto& line : threads(records)) {
+            ordered.push_back(std::move(line.record));
+            depths.push_back(line.depth);
+        }
+        printTable(out, ordered, width, &depths);
     } else {
         printTable(out, records, width);
     }
@@ -265,47 +214,14 @@ int searchCommand(const SearchOptions& o, std::ostream& out, std::ostream& err, 
 
 int inquiryCommand(const InquiryOptions& o, std::ostream& out, std::ostream& err) {
     const Condition c = condition(o.query, err);
-    const messages::Settings s = settings();
-    const std::string inqName(screenlib::withoutTrailingBlanks(s.INQFILE));
-    if (inqName.empty()) throw Failure("cannot name the inquiry file", "INQFILE in postrak.set is empty");
-    const std::string path = s.DBDATAPATH + "\\" + inqName;
-    const std::string where = hostName(path);
-    // A record stored before imports refused names that postrak cannot fetch
-    // may still hold one; a line end in it would split its inquiry line, so
-    // that postrak searched another file than the one named.
-    std::vector<std::string> records;
-    for (auto& r : matches(o, s, c, err)) {
-        if (const auto why = nameRefusal(r)) {
-            err << "hdrbase: passed over the record of message " << pcText(entryBytes(r, kNumber)) << ": " << *why
-                << "\n";
-            continue;
-        }
-        records.push_back(std::move(r));
-    }
-    if (records.empty()) {
-        out << "No record matches; " << where << " was left as it was.\n";
+    const messages::Settings s = workAreaSettings();
+    const InquiryWritten w = writeInquiryFile(s, matches(o, s, c, err), o.append);
+    for (const auto& why : w.passedOver) err << "hdrbase: " << why << "\n";
+    if (w.entries == 0) {
+        out << "No record matches; " << w.where << " was left as it was.\n";
         return kNothing;
     }
-    // One entry per message: postrak finds a file's message by its number alone.
-    std::vector<std::string> entries;
-    std::set<std::string> seen;
-    for (const auto& r : records) {
-        std::string entry = messages::inquiryLine(r, entryBytes(r, kNumber));
-        if (seen.insert(entry).second) entries.push_back(std::move(entry));
-    }
-    try {
-        screenlib::FileTable files;
-        files.open(kInquiryFile, path, o.append ? screenlib::FileMode::AppendAtomic : screenlib::FileMode::OutputLocked);
-        // A last line without its line end would run on into the first entry added.
-        if (o.append && !endsWithLineEnd(path)) files.write(kInquiryFile, "");
-        for (const auto& e : entries) files.write(kInquiryFile, e);
-        files.close(kInquiryFile);
-    } catch (const screenlib::HostError& e) {
-        throw Failure("cannot write the inquiry file " + where, screenlib::errorMessage(e.number));
-    }
-    out << entries.size() << (entries.size() == 1 ? " entry" : " entries") << (o.append ? " added to " : " written to ")
-        << where << ".\npostrak finds those messages with input from the inquiry file: in its main menu press I, then F,"
-        << " then G.\n";
+    out << inquiryReport(w, o.append);
     return kDone;
 }
 
@@ -325,7 +241,7 @@ std::string recordName(const std::string& record) {
 
 int showCommand(const ShowOptions& o, std::ostream& out, std::ostream& err) {
     const Condition c = condition(o.query, err);
-    const messages::Settings s = settings();
+    const messages::Settings s = workAreaSettings();
     Database db(databasePath(s), false, waitNotes(err));
     const auto found = db.matches(c, o.order(), o.atMost());
     if (found.empty()) return kNothing;
@@ -419,9 +335,12 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     SearchOptions so;
     auto* search = app.add_subcommand("search", "show the records that match the query");
     addQueryOptions(search, so);
-    search->add_option("--output", so.output, "table (the default) or records: the 164-character records")
+    search
+        ->add_option("--output", so.output,
+                     "table (the default), records: the 164-character records, or threads: the table as\n"
+                     "threads, each reply below the message it answers (see postview(1) for the rule)")
         ->type_name("FORM")
-        ->check(CLI::IsMember({"table", "records"}));
+        ->check(CLI::IsMember({"table", "records", "threads"}));
     search->add_flag("--count", so.count, "print only how many records match");
 
     InquiryOptions qo;

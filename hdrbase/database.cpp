@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -155,6 +156,15 @@ std::string orderBy(Sort sort) {
         if (keys.find(key) == std::string::npos) keys += key + ", ";
     }
     return keys + (sort.reverse ? "h.id DESC" : "h.id");
+}
+
+std::vector<std::string> records(SQLite::Statement& st) {
+    std::vector<std::string> out;
+    while (st.executeStep()) {
+        const SQLite::Column col = st.getColumn(0);
+        out.emplace_back(static_cast<const char*>(col.getBlob()), static_cast<std::size_t>(col.getBytes()));
+    }
+    return out;
 }
 
 void bindAll(SQLite::Statement& st, const Condition& c, int first = 1) {
@@ -563,6 +573,92 @@ std::vector<Match> Database::matches(const Condition& c, Sort sort, std::optiona
                        std::string(static_cast<const char*>(col.getBlob()), static_cast<std::size_t>(col.getBytes()))});
     }
     return out;
+} catch (const SQLite::Exception& e) {
+    throw Failure("cannot search the database " + path_, reason(e));
+}
+
+void Database::each(const Condition& c, Sort sort, const std::function<void(std::string_view record)>& take) try {
+    SQLite::Statement st(db_, "SELECT h.record FROM header h WHERE " + c.sql + " ORDER BY " + orderBy(sort));
+    bindAll(st, c);
+    while (st.executeStep()) {
+        const SQLite::Column col = st.getColumn(0);
+        take(std::string_view(static_cast<const char*>(col.getBlob()), static_cast<std::size_t>(col.getBytes())));
+    }
+} catch (const SQLite::Exception& e) {
+    throw Failure("cannot search the database " + path_, reason(e));
+}
+
+std::vector<std::string> Database::page(const Condition& c, Sort sort, std::int64_t offset, std::int64_t count,
+                                        std::int64_t total) try {
+    offset = std::clamp<std::int64_t>(offset, 0, std::max<std::int64_t>(total, 0));
+    count = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(total - offset, 0));
+    if (count == 0) return {};
+    const bool fromEnd = offset > total - offset - count;
+    const std::int64_t skip = fromEnd ? total - offset - count : offset;
+    // From the end: the same order turned round.
+    const Sort order = fromEnd ? Sort{sort.by, !sort.reverse} : sort;
+    SQLite::Statement st(db_, "SELECT h.record FROM header h WHERE " + c.sql + " ORDER BY " + orderBy(order) +
+                                  " LIMIT ? OFFSET ?");
+    bindAll(st, c);
+    const int n = static_cast<int>(c.values.size());
+    st.bind(n + 1, static_cast<std::int64_t>(count));
+    st.bind(n + 2, static_cast<std::int64_t>(skip));
+    auto out = records(st);
+    if (fromEnd) std::reverse(out.begin(), out.end());
+    return out;
+} catch (const SQLite::Exception& e) {
+    throw Failure("cannot search the database " + path_, reason(e));
+}
+
+std::vector<std::string> Database::sameBoard(std::string_view bbs, std::string_view area, std::size_t entry,
+                                             const std::vector<std::string>& phrases,
+                                             const std::vector<std::int64_t>& numbers) try {
+    const auto column = [](std::size_t e) { return std::string(kFields[e].textColumn); };
+    // A phrase of the index for text that has a word in it; none for text without.
+    const auto phrase = [](const std::string& col, const std::string& text) -> std::string {
+        const bool word = std::any_of(text.begin(), text.end(), [](char ch) {
+            const auto u = static_cast<unsigned char>(ch);
+            return std::isalnum(u) || u >= 0x80;
+        });
+        if (col.empty() || !word) return {};
+        std::string quoted = col + " : \"";
+        for (char ch : text) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        return quoted + "\"";
+    };
+    std::string match;
+    const bool byNumber = entry == kNumber;
+    if (byNumber) {
+        if (numbers.empty()) return {};
+        // The number has no index: the board and the area narrow the index's answer.
+        for (const auto& p : {phrase(column(kBbs), pcText(bbs)), phrase(column(kArea), pcText(area))})
+            if (!p.empty()) match += (match.empty() ? "" : " AND ") + p;
+    } else {
+        for (const auto& text : phrases)
+            if (const std::string p = phrase(column(entry), text); !p.empty())
+                match += (match.empty() ? "(" : ") OR (") + p;
+        if (match.empty()) return {};
+        match += ")";
+    }
+    // The board's and the area's bytes decide.
+    const messages::RecordEntry& b = kFields[kBbs].entry;
+    const messages::RecordEntry& a = kFields[kArea].entry;
+    std::string sql = "SELECT h.record FROM header h WHERE substr(h.record, " + std::to_string(b.column) + ", " +
+                      std::to_string(b.width) + ") = ? AND substr(h.record, " + std::to_string(a.column) + ", " +
+                      std::to_string(a.width) + ") = ?";
+    if (!match.empty()) sql += " AND h.id IN (SELECT rowid FROM header_text WHERE header_text MATCH ?)";
+    if (byNumber) {
+        sql += " AND h.num IN (";
+        for (std::size_t k = 0; k < numbers.size(); ++k) sql += k ? ", ?" : "?";
+        sql += ")";
+    }
+    SQLite::Statement st(db_, sql);
+    int i = 1;
+    st.bindNoCopy(i++, static_cast<const void*>(bbs.data()), static_cast<int>(bbs.size()));
+    st.bindNoCopy(i++, static_cast<const void*>(area.data()), static_cast<int>(area.size()));
+    if (!match.empty()) st.bind(i++, match);
+    if (byNumber)
+        for (const std::int64_t n : numbers) st.bind(i++, static_cast<std::int64_t>(n));
+    return records(st);
 } catch (const SQLite::Exception& e) {
     throw Failure("cannot search the database " + path_, reason(e));
 }

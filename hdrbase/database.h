@@ -6,10 +6,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <ostream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -137,6 +138,22 @@ public:
     // The same with each record's row, for its place.
     std::vector<Match> matches(const Condition& c, Sort sort, std::optional<std::int64_t> limit);
     std::int64_t count(const Condition& c);
+    // Hands each match to `take` in the order of find, holding one at a time.
+    void each(const Condition& c, Sort sort, const std::function<void(std::string_view record)>& take);
+    // The records from position `offset` (counted from 0) of the matches in
+    // the order of find, at most `count` of them; `total` is how many match.
+    // A page past the middle is read from the end in the reverse order, so
+    // that no page reads past more than half of the matches.
+    std::vector<std::string> page(const Condition& c, Sort sort, std::int64_t offset, std::int64_t count,
+                                  std::int64_t total);
+    // The records of one board and area (their entries' bytes as stored)
+    // whose entry `entry` holds one of `phrases` as a phrase of the full-text
+    // index (so a superset of the records whose entry is one of those texts;
+    // a phrase without a letter or digit finds nothing), or, for the number,
+    // whose number is one of `numbers`.
+    std::vector<std::string> sameBoard(std::string_view bbs, std::string_view area, std::size_t entry,
+                                       const std::vector<std::string>& phrases,
+                                       const std::vector<std::int64_t>& numbers = {});
     std::int64_t size();
 
     // What went wrong with the database, in hdrbase's words where they say

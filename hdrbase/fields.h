@@ -45,7 +45,7 @@ inline constexpr std::array<Field, 9> kFields = {{
     {"area", messages::record::kArea, "area", FieldKind::Text, "", true},
 }};
 
-inline constexpr std::size_t kFile = 0, kDate = 2, kNumber = 3, kFrom = 4, kSubject = 6, kArea = 8;
+inline constexpr std::size_t kFile = 0, kBbs = 1, kDate = 2, kNumber = 3, kFrom = 4, kSubject = 6, kTail = 7, kArea = 8;
 
 // The field of that name (lower case), or null.
 const Field* findField(std::string_view name);

@@ -1,76 +1,81 @@
-// Messages read from the archive by their places, and their lines.
+// A record's message from the archive: the member by its name, the message by its number.
 #include "hdrbase/message_text.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include "screenlib/host/line_reader.h"
+#include "archive/zip_reader.h"
+#include "hdrbase/database.h"
+#include "hdrbase/import.h"
+#include "hdrbase/record.h"
+#include "messages/message_scan.h"
+#include "screenlib/host/blanks.h"
+#include "screenlib/host/dospath.h"
+#include "screenlib/host/errors.h"
 
 namespace hdrbase {
 
-std::vector<std::string> messageLines(std::string_view bytes) {
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        if (up(a[i]) != up(b[i])) return false;
+    }
+    return true;
+}
+
+class Collect final : public messages::MessageSink {
+public:
     std::vector<std::string> lines;
-    screenlib::LineReader reader([&bytes](char* into, std::size_t room) {
-        const std::size_t n = std::min(room, bytes.size());
-        std::memcpy(into, bytes.data(), n);
-        bytes.remove_prefix(n);
-        return n;
-    });
-    while (!reader.atEnd()) lines.emplace_back(reader.nextLine());
-    return lines;
-}
+    bool cut = false;
+    void start() override {}
+    void line(const std::string& text) override { add(text); }
+    void end(const std::string& text) override { add(text); }
 
-std::string extractedPathLine(std::string_view record) { return "ptrktemp\\" + std::string(record.substr(0, 12)); }
-
-ArchiveMessages::ArchiveMessages(const std::string& hostPath) : host_(hostPath) {
-    fd_ = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw Failure("cannot open the archive " + hostPath, std::strerror(errno));
-    const auto members = archive::readMembers(fd_);
-    if (!members) {
-        ::close(fd_);
-        throw Failure("cannot read the messages of the archive " + hostPath,
-                      "its directory is not of the plain form (one disk, no ZIP64 record) that the places are read "
-                      "from, or it is no ZIP archive");
-    }
-    for (const archive::MemberEntry& m : *members) members_.insert_or_assign(m.name, m);
-}
-
-ArchiveMessages::~ArchiveMessages() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-ArchiveMessages::Outcome ArchiveMessages::read(Database& db, const Place& place, std::string& bytes,
-                                               std::string& why) {
-    const auto now = members_.find(place.member.entry.name);
-    if (now == members_.end()) return Outcome::Changed;
-    archive::MemberEntry indexed = place.member.entry;
-    indexed.name = now->second.name;
-    if (!now->second.sameAs(indexed)) return Outcome::Changed;
-    const archive::MemberEntry& member = now->second;
-    const auto inPiece = [&] {
-        return pieceMember_ == member.name && place.offset >= pieceOffset_ &&
-               place.offset + place.length <= pieceOffset_ + piece_.size();
-    };
-    if (!inPiece()) {
-        pieceMember_.clear();
-        const std::uint64_t rest = member.size > place.offset ? member.size - place.offset : 0;
-        const std::uint64_t want = std::max<std::uint64_t>(place.length, std::min<std::uint64_t>(kPiece, rest));
-        const archive::ReadStatus status = archive::readText(fd_, member, db.pointsOf(place.member.id), place.offset,
-                                                             static_cast<std::size_t>(want), piece_);
-        if (status != archive::ReadStatus::Ok) {
-            why = archive::describe(status);
-            if (status == archive::ReadStatus::ReadFailed) why += std::string(": ") + std::strerror(errno);
-            return Outcome::Unreadable;
+private:
+    void add(const std::string& text) {
+        if (bytes_ + text.size() > ArchiveMessageText::kMaxMessageBytes) {
+            cut = true;
+            return;
         }
-        pieceMember_ = member.name;
-        pieceOffset_ = place.offset;
+        bytes_ += text.size();
+        lines.push_back(text);
     }
-    bytes.assign(piece_, static_cast<std::size_t>(place.offset - pieceOffset_), static_cast<std::size_t>(place.length));
-    return Outcome::Read;
+    std::size_t bytes_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::string> ArchiveMessageText::lines(std::string_view record) {
+    const std::string name(entryWord(record, kFile));
+    const std::string dosPath = s_.ZIPPATH + s_.ZIPNAME;
+    std::string host;
+    try {
+        host = screenlib::dospath::resolve(dosPath);
+    } catch (const screenlib::HostError& e) {
+        throw Failure("cannot open the archive " + hostName(dosPath), screenlib::errorMessage(e.number));
+    }
+    try {
+        archive::ZipReader zip(host);
+        // The member that the unzip batch delivers for the name.
+        std::optional<std::size_t> member;
+        const auto names = zip.memberNames();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const archive::MemberName& n = names[i];
+            if (n.directory || !n.refusal.empty() || !n.unpacked) continue;
+            if (sameName(screenlib::withoutTrailingBlanks(archive::memberFileName(n.stored)), name)) member = i;
+        }
+        if (!member) throw Failure("cannot read " + name, "the archive " + host + " holds no such file");
+        auto in = zip.lines(*member);
+        Collect out;
+        const auto found = messages::findMessage(*in, messages::wantedNumber(entryBytes(record, kNumber)), out);
+        if (found != messages::ScanResult::Found)
+            throw Failure("cannot read message " + std::string(entryBytes(record, kNumber)) + " of " + name,
+                          "the file in the archive holds no message of that number");
+        if (out.cut) out.lines.push_back("(the rest of this message, past its first 16 MiB, is left out)");
+        return std::move(out.lines);
+    } catch (const archive::ZipFailure& f) {
+        throw Failure("cannot read the archive " + host, f.reason);
+    }
 }
 
 }  // namespace hdrbase

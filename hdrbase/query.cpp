@@ -544,14 +544,36 @@ private:
 
 }  // namespace
 
-Condition translate(std::string_view query) {
+namespace {
+
+// The tree of a query; the operators written in lower case (searched as words) go to `lowerOperators`.
+Node parse(std::string_view query, std::vector<std::string>& lowerOperators) {
     // Control characters are never part of a word of the index: they separate
     // words like blanks (and a character 0 would end the expression early).
     std::string text = queryText(query);
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return Parser(lex(text, lowerOperators)).query();
+}
+
+void collectTerms(const Node& n, std::vector<TextTerm>& out) {
+    if (n.kind == Kind::Not) return;
+    if (n.kind == Kind::Text) out.push_back({n.text, n.prefix});
+    for (const Node& k : n.kids) collectTerms(k, out);
+}
+
+}  // namespace
+
+std::vector<TextTerm> textTerms(std::string_view query) {
+    std::vector<std::string> lowerOperators;
+    std::vector<TextTerm> out;
+    collectTerms(parse(query, lowerOperators), out);
+    return out;
+}
+
+Condition translate(std::string_view query) {
     Condition c;
-    Node tree = Parser(lex(text, c.lowerCaseOperators)).query();
+    const Node tree = parse(query, c.lowerCaseOperators);
     c.sql = SqlWriter(c).write(tree);
     return c;
 }

@@ -46,4 +46,13 @@ struct Condition {
 // none (letters before a colon).
 Condition translate(std::string_view query);
 
+// A word, phrase or prefix of a query that looks in the text of the entries,
+// not under NOT: what a message shown for the query has in its lines.
+struct TextTerm {
+    std::string text;  // as typed (UTF-8), a phrase with its blanks
+    bool prefix = false;
+};
+// The text terms of a query in the order they stand. Throws QueryError as translate does.
+std::vector<TextTerm> textTerms(std::string_view query);
+
 }  // namespace hdrbase

@@ -23,6 +23,8 @@ std::string_view entryBytes(std::string_view record, std::size_t entry) {
     return record.substr(e.column - 1, e.width);
 }
 
+std::string_view entryWord(std::string_view record, std::size_t entry) { return trimmed(entryBytes(record, entry)); }
+
 std::string pcText(std::string_view bytes) { return pcLine(trimmed(bytes)); }
 
 std::string pcLine(std::string_view bytes) {

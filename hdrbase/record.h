@@ -12,6 +12,8 @@ namespace hdrbase {
 
 // The raw bytes of entry `entry` (a position in kFields).
 std::string_view entryBytes(std::string_view record, std::size_t entry);
+// The same without the blanks at both ends: the PC characters as they are.
+std::string_view entryWord(std::string_view record, std::size_t entry);
 
 // PC characters as UTF-8, blanks at both ends dropped. Control characters come
 // out as the glyphs the PC shows for them, so that no record byte reaches a

@@ -42,15 +42,19 @@ std::string dateCell(const std::string& record) {
 
 }  // namespace
 
-void printTable(std::ostream& out, const std::vector<std::string>& records, int width) {
+void printTable(std::ostream& out, const std::vector<std::string>& records, int width, const std::vector<int>* depths) {
     constexpr std::size_t kColumns = 6, kGap = 2, kNarrowest = 6;
     constexpr std::size_t kNumberColumn = 1;                  // aligned to the right
     constexpr std::array<std::size_t, 3> kNarrowed = {3, 4, 5};  // from, subject, area
     std::vector<std::array<std::string, kColumns>> rows;
     rows.push_back({"File", "Number", "Date", "From", "Subject", "Area"});
-    for (const auto& r : records)
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::string& r = records[i];
+        const std::string indent(depths ? 2 * static_cast<std::size_t>((*depths)[i]) : 0, ' ');
         rows.push_back({pcText(entryBytes(r, kFile)), pcText(entryBytes(r, kNumber)), dateCell(r),
-                        pcText(entryBytes(r, kFrom)), pcText(entryBytes(r, kSubject)), pcText(entryBytes(r, kArea))});
+                        pcText(entryBytes(r, kFrom)), indent + pcText(entryBytes(r, kSubject)),
+                        pcText(entryBytes(r, kArea))});
+    }
     std::array<std::size_t, kColumns> w{};
     for (const auto& row : rows)
         for (std::size_t c = 0; c < kColumns; ++c) w[c] = std::max(w[c], cellsOf(row[c]));

@@ -9,7 +9,10 @@ namespace hdrbase {
 
 // The records as a table of file, number, date, from, subject and area, one
 // line each under a heading; with `width` above 0 the widest text columns are
-// narrowed until every line fits it. Each character takes one cell.
-void printTable(std::ostream& out, const std::vector<std::string>& records, int width);
+// narrowed until every line fits it. Each character takes one cell. With
+// `depths` (one for each record) each subject is indented by two blanks for
+// each step of its depth: the rows of a thread.
+void printTable(std::ostream& out, const std::vector<std::string>& records, int width,
+                const std::vector<int>* depths = nullptr);
 
 }  // namespace hdrbase

@@ -27,4 +27,8 @@ std::string inquiryLine(std::string_view uniqueName, std::string_view number) {
     return line;
 }
 
+std::string extractedPath(std::string_view uniqueName) {
+    return std::string(kUnpackDirectory) + "\\" + std::string(uniqueName);
+}
+
 }  // namespace messages

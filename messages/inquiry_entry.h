@@ -21,4 +21,10 @@ std::optional<InquiryEntry> inquiryEntry(std::string_view line);
 // number from column 15. No line end.
 std::string inquiryLine(std::string_view uniqueName, std::string_view number);
 
+// The directory in which postrak unpacks the file of an inquiry.
+inline constexpr const char* kUnpackDirectory = "ptrktemp";
+// The unpacked file's path, kUnpackDirectory\uniqueName: also the line that
+// each of postrak's output routes writes ahead of the message found in it.
+std::string extractedPath(std::string_view uniqueName);
+
 }  // namespace messages

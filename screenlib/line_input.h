@@ -2,6 +2,7 @@
 // with Backspace, and the answer's rules.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,12 @@ namespace screenlib {
 // that starts with a double quote is what lies inside the quotes; an answer
 // with a comma is refused with "Redo from start" and asked again.
 std::string readLineInput(Screen& screen, Keyboard& keyboard, std::string_view prompt);
+
+// The same prompt and editing for a line of text that is no answer of the
+// console (a query, say): the line starts as `initial`, shown after "? ",
+// for editing; Enter gives the text with its outer blanks dropped, quotes and
+// commas as typed; Esc gives none. The line is ended either way.
+std::optional<std::string> readTextLine(Screen& screen, Keyboard& keyboard, std::string_view prompt,
+                                        std::string_view initial);
 
 }  // namespace screenlib

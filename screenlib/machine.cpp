@@ -74,6 +74,7 @@ void Machine::locate(int row, int col) { guard([&] { screen_.locate(row, col); }
 void Machine::cls() { screen_.clear(); }
 void Machine::print(std::string_view text) { screen_.print(text, false); }
 void Machine::printLine(std::string_view text) { screen_.print(text, true); }
+void Machine::printGlyphs(std::string_view text) { screen_.printGlyphs(text); }
 void Machine::lineEnd() { screen_.lineEnd(); }
 void Machine::printNumber(double value, bool lineEnd) { screen_.printNumber(value, lineEnd); }
 
@@ -82,6 +83,9 @@ Key Machine::getKey() { return keyboard_.getKey(); }
 void Machine::pause(double seconds) { guard([&] { keyboard_.pause(seconds); }); }
 
 std::string Machine::input(std::string_view prompt) { return readLineInput(screen_, keyboard_, prompt); }
+std::optional<std::string> Machine::inputText(std::string_view prompt, std::string_view initial) {
+    return readTextLine(screen_, keyboard_, prompt, initial);
+}
 
 void Machine::open(int number, std::string_view path, FileMode mode) {
     guard([&] { files_.open(number, path, mode); });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,6 +61,7 @@ public:
     void cls();
     void print(std::string_view text);      // no line end
     void printLine(std::string_view text);  // with a line end
+    void printGlyphs(std::string_view text);  // every byte shown, none acting, cut at column 80
     void lineEnd();
     void printNumber(double value, bool lineEnd = false);
 
@@ -70,6 +72,8 @@ public:
     // The prompted line input: prompt, "? ", up to 255 characters edited with
     // Backspace, a line end at Enter; the answer's rules of the console.
     std::string input(std::string_view prompt);
+    // The same for a line of text (readTextLine): `initial` to edit, Esc gives none.
+    std::optional<std::string> inputText(std::string_view prompt, std::string_view initial);
 
     // --- files ---
     void open(int number, std::string_view path, FileMode mode);

@@ -200,6 +200,19 @@ void Screen::print(std::string_view text, bool lineEndAfter) {
     if (lineEndAfter) newLine();
 }
 
+void Screen::printGlyphs(std::string_view text) {
+    if (text.empty()) return;
+    if (wrapPending_) newLine();
+    const std::size_t n = std::min<std::size_t>(text.size(), kCols - col_ + 1);
+    drawShown(activeCells()[row_ - 1].data() + (col_ - 1), text.data(), n, currentAttr());
+    col_ += static_cast<int>(n);
+    if (col_ > kCols) {
+        col_ = kCols;
+        wrapPending_ = true;
+    }
+    ++generation_;
+}
+
 void Screen::teletype(std::string_view bytes) {
     for (char c : bytes) {
         auto ch = static_cast<std::uint8_t>(c);

@@ -59,6 +59,10 @@ public:
     // Writes text at the cursor, control characters acting; then a line end if asked.
     void print(std::string_view text, bool lineEnd = false);
     void lineEnd();
+    // Shows every byte of `text` as its character, control characters as the
+    // PC's glyphs for them, from the cursor to column 80 at most (the rest is
+    // cut); the cursor as after print. For stored text: no byte of it acts.
+    void printGlyphs(std::string_view text);
     // Writes bytes as a teletype does (a child program's output): 13 to column
     // 1, 10 one row down in the same column (scrolling rows 1-24 from rows 24
     // and 25), 8 back one column, 7 the bell, 9 to the next tab stop; every

@@ -13,7 +13,8 @@
 # the work directory; then an archive made by the project's own pkzip with two
 # files of saved messages (one of each reader format), an inquiry file, a third
 # file of saved messages waiting for harvst where the reader saves them, and
-# the header database that hdrbase fills from the archive's saved messages.
+# the header database that hdrbase fills from the archive's saved messages,
+# ready for postview.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -37,7 +38,7 @@ if ((build_step)); then
     cmake --build "$build" -j"$(nproc)"
 fi
 build=$(cd "$build" && pwd)
-for tool in postrak harvst hdrbase batchsh pkzip pkunzip postrak-setup; do
+for tool in postrak harvst hdrbase postview batchsh pkzip pkunzip postrak-setup; do
     [ -x "$build/$tool" ] || { echo "demo.sh: $build/$tool is not built" >&2; exit 1; }
 done
 
@@ -177,10 +178,10 @@ EOF
 } | pc_text >"$demo/reader/SAVED.TXT"
 
 # The header database, filled with the records of every saved-messages file in
-# the archive, as harvst would have written them.
+# the archive, as harvst would have written them: postview browses it as it is.
 (cd "$demo" && "$build/hdrbase" import --archive >/dev/null)
 
-echo "Demo work area laid out in $demo"
+echo "Demo work area laid out in $demo (postview: cd $demo && $build/postview subject:seed)"
 if ((run)); then
     cd "$demo"
     export COMSPEC="$build/batchsh"

@@ -17,13 +17,14 @@ declare -A allowed=(
     [finder]="finder messages screenlib/routines screenlib screenlib/host"
     [converter]="converter finder messages archive screenlib/routines screenlib screenlib/host"
     [hdrbase]="hdrbase messages archive screenlib/host"
+    [postview]="postview hdrbase messages archive screenlib/routines screenlib screenlib/host"
     [dostools]="dostools/common archive screenlib/host"
     [dostools/batchsh]="dostools/batchsh dostools/common screenlib/host"
     [dostools/common]="dostools/common archive screenlib/host"
     [doc]="screenlib/host"
 )
 # The programs' main alone starts the real terminal.
-mains="finder/main.cpp converter/main.cpp"
+mains="finder/main.cpp converter/main.cpp postview/main.cpp"
 
 failed=0
 for folder in "${!allowed[@]}"; do

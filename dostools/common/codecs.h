@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "archive/inflate_step.h"
+
 struct inflate_state;
 
 namespace dostools {
@@ -17,12 +19,7 @@ std::uint32_t memberCrc(std::uint32_t crc, const void* data, std::size_t size);
 // decoder's state (about 50 KB) and the caller's two buffers, whatever the size.
 class Inflater {
 public:
-    enum class Step {
-        Output,     // `produced` bytes were written; call again with the same input
-        NeedInput,  // every byte given was used; give more with input()
-        End,        // the stream ended (its last output may be in `produced`)
-        Bad,        // the data is no deflate stream
-    };
+    using Step = archive::InflateStep;
 
     Inflater();
     ~Inflater();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +52,9 @@ public:
     // The lines of an input file, for a reader that takes many: good until
     // the file is closed.
     LineReader& lines(int number);
+    // Counts every open and close: what was looked up in the table stays
+    // good while the count is the same.
+    std::uint64_t changes() const { return changes_; }
     // The comma-separated items of the settings file.
     std::string readItemString(int number);
     double readItemNumber(int number);
@@ -71,6 +75,7 @@ private:
     std::map<int, std::unique_ptr<File>> files_;
     // The file last looked up, so that reading one file line by line looks
     // nothing up in the map.
+    std::uint64_t changes_ = 0;
     int lastNumber_ = 0;
     File* last_ = nullptr;
 };

@@ -1,13 +1,14 @@
 // The rule for unique file names, shared by the finder, the converter and the database.
 #include "screenlib/host/unique_name.h"
 
+#include "screenlib/host/blanks.h"
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
 
 namespace screenlib {
 
 std::optional<NameFault> uniqueNameFault(std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    name = withoutTrailingBlanks(name);
     if (name.empty()) return NameFault::Empty;
     if (holdsControlCharacter(name)) return NameFault::ControlCharacter;
     if (name.find_first_of("\\/:") != std::string_view::npos) return NameFault::Path;
@@ -36,10 +37,8 @@ std::optional<std::string_view> storedNameFault(std::string_view stored) {
     if (dospath::hasDrive(stored)) return "begins with a drive";
     if (!stored.empty() && (stored.front() == '/' || stored.front() == '\\')) return "is an absolute path";
     const auto parts = dospath::namesOf(stored);
-    for (std::string_view part : parts) {
-        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
-        if (part == "..") return "holds .., a way out of the directory it is unpacked into";
-    }
+    for (std::string_view part : parts)
+        if (withoutTrailingBlanks(part) == "..") return "holds .., a way out of the directory it is unpacked into";
     if (parts.size() > 1) return "holds a directory part";
     return std::nullopt;
 }

@@ -13,4 +13,8 @@ void drawText(Machine& m, std::initializer_list<Text> runs) {
     }
 }
 
+void drawKeyLines(Machine& m, int keyColour, int colour, std::initializer_list<KeyLine> lines) {
+    for (const KeyLine& l : lines) drawText(m, {{l.row, l.col, keyColour, l.key}, {kHere, 0, colour, l.meaning}});
+}
+
 }  // namespace screenlib

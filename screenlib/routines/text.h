@@ -18,4 +18,12 @@ inline constexpr int kHere = 0;
 
 void drawText(Machine& m, std::initializer_list<Text> runs);
 
+// A key line of a menu: the key in `keyColour`, its meaning after it in
+// `colour`; a row of kHere goes on where the line before it ended.
+struct KeyLine {
+    int row, col;
+    std::string_view key, meaning;
+};
+void drawKeyLines(Machine& m, int keyColour, int colour, std::initializer_list<KeyLine> lines);
+
 }  // namespace screenlib

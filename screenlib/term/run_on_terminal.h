@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <utility>
 #include <string_view>
 
 #include "screenlib/host/file_lock.h"
@@ -24,6 +25,17 @@ int runOnTerminal(int argc, char** argv, std::string_view name, std::span<const 
     TerminalBackend terminal;
     Machine machine(terminal);
     Program program(machine);
+    return static_cast<int>(program.run());
+}
+
+// The same for a program that takes arguments: `Program` is built on the
+// machine and `arguments`, which the caller read before the terminal was
+// taken (so that a refused command line leaves it untouched).
+template <typename Program, typename Arguments>
+int runOnTerminal(Arguments arguments) {
+    TerminalBackend terminal;
+    Machine machine(terminal);
+    Program program(machine, std::move(arguments));
     return static_cast<int>(program.run());
 }
 

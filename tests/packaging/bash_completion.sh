@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# hdrbase's bash completion: bash-completion's loader finds it in a prefix's
+# hdrbase's and postview's bash completion: bash-completion's loader finds them in a prefix's
 # share/bash-completion/completions, and it completes subcommands, options, an
 # option's choices, files and the query's field names.
 #   bash_completion.sh SOURCE_DIR BUILD_DIR
@@ -13,8 +13,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Laid out as an install lays it out (the package test checks the install's
 # own place): PREFIX/bin/hdrbase and PREFIX/share/bash-completion/completions.
 mkdir -p "$scratch/prefix/bin" "$scratch/prefix/share/bash-completion/completions"
-ln -s "$build_dir/hdrbase" "$scratch/prefix/bin/hdrbase"
-ln -s "$source_dir/completion/hdrbase" "$scratch/prefix/share/bash-completion/completions/hdrbase"
+for program in hdrbase postview; do
+    ln -s "$build_dir/$program" "$scratch/prefix/bin/$program"
+    ln -s "$source_dir/completion/$program" "$scratch/prefix/share/bash-completion/completions/$program"
+done
 loader=/usr/share/bash-completion/bash_completion
 [ -f "$loader" ] || fail "bash-completion is not installed ($loader)"
 mkdir "$scratch/work"
@@ -40,6 +42,12 @@ hdrbase search --output =|*records *table
 hdrbase inquiry --app|--append
 hdrbase import --arc|--archive
 hdrbase import A4|A4-in.txt
+postview sub|subject:
+postview NOT f|file: flags: from:
+postview --v|--version
+postview -|-- --help --version -h
+postview -- -|
+postview from : ma|
 CASES
 )
 
@@ -48,19 +56,22 @@ export HOME=$scratch/work
 out=$(cd "$scratch/work" && PATH="$scratch/prefix/bin:$PATH" XDG_DATA_DIRS="$scratch/prefix/share" CASES="$cases" bash --norc --noprofile -c '
     source '"$loader"'
     __load_completion hdrbase || { echo "LOADER: nothing found for hdrbase"; exit 0; }
-    complete -p hdrbase | sed "s/^/LOADED: /"
+    __load_completion postview || { echo "LOADER: nothing found for postview"; exit 0; }
+    complete -p hdrbase postview | sed "s/^/LOADED: /"
     while IFS="|" read -r line want; do
         read -ra COMP_WORDS <<<"$line"
         [[ $line == *" " ]] && COMP_WORDS+=("")
         COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
         COMP_LINE=$line COMP_POINT=${#line}
         COMPREPLY=()
-        _postrak_complete_cli 2>/dev/null
+        function=$(complete -p "${COMP_WORDS[0]}" | sed -E "s/.*-F ([^ ]+) .*/\1/")
+        "$function" 2>/dev/null
         got=$(printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " ")
         echo "CASE $line|$want|${got% }"
     done <<<"$CASES"
 ')
-grep -q '^LOADED: complete -F _postrak_complete_cli hdrbase$' <<<"$out" ||
+grep -q '^LOADED: complete -F _postrak_complete_cli hdrbase$' <<<"$out" &&
+    grep -q '^LOADED: complete -F _postrak_complete_postview postview$' <<<"$out" ||
     fail "bash-completion's loader did not load the installed completion: $(grep -v '^CASE' <<<"$out")"
 failed=0
 while IFS='|' read -r line want got; do

@@ -12,7 +12,7 @@ cmake -S "$source_dir" -B "$scratch" --no-warn-unused-cli -DBUILD_TESTING=OFF \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$scratch/configure.log" 2>&1 ||
     { cat "$scratch/configure.log" >&2; fail "configure"; }
 cmake --build "$scratch" -j4 >"$scratch/build.log" 2>&1 || { tail -40 "$scratch/build.log" >&2; fail "build"; }
-for program in postrak harvst hdrbase batchsh pkzip pkunzip postrak-setup; do
+for program in postrak harvst hdrbase postview batchsh pkzip pkunzip postrak-setup; do
     [ -x "$scratch/$program" ] || fail "$program was not built"
 done
 extra=$(cd "$scratch" && ls -d test_* bench_* 2>/dev/null || true)

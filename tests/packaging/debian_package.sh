@@ -24,13 +24,14 @@ lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 ||
     fail "lintian:"$'\n'"$(grep -v 'root privileges' "$scratch/lintian.log")"
 
 # --- what it holds ------------------------------------------------------------------
-programs="postrak harvst hdrbase postrak-setup batchsh pkzip pkunzip"
+programs="postrak harvst hdrbase postview postrak-setup batchsh pkzip pkunzip"
 {
     for p in $programs; do echo "usr/bin/$p"; done
     for page in "$source_dir"/doc/*.1; do echo "usr/share/man/man1/$(basename "$page").gz"; done
     echo usr/share/postrak/postrak.doc
     echo usr/share/postrak/postrak.txt
     echo usr/share/bash-completion/completions/hdrbase
+    echo usr/share/bash-completion/completions/postview
     for f in README.md postrak.set.example copyright changelog.gz; do echo "usr/share/doc/postrak/$f"; done
 } | sort >"$scratch/want"
 dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort >"$scratch/got"

@@ -51,11 +51,12 @@ inline Lines areaMessage(const std::string& number, int total, const std::string
 
 // Whole headers, as the demo's readers write them, for the header records. A
 // message of the " BBS:" layout: the board on the marker line, date and number
-// on line 2, from and the reply number on line 3, to on line 4, subject and
-// conference on line 5, then the text.
+// on line 2, from and the reply number on line 3 (`refer`, the number of the
+// message it answers; 0 for none), to on line 4, subject and conference on
+// line 5, then the text.
 inline Lines olxMessage(const std::string& board, const std::string& date, const std::string& number,
                         const std::string& from, const std::string& to, const std::string& subject,
-                        const std::string& conference, const std::string& body) {
+                        const std::string& conference, const std::string& body, const std::string& refer = "0") {
     auto pad = [](std::string s, std::size_t n) {
         s.resize(std::max(n, s.size()), ' ');
         return s;
@@ -63,7 +64,7 @@ inline Lines olxMessage(const std::string& board, const std::string& date, const
     return {std::string(78, '-'),
             " BBS: " + board,
             "Date: " + pad(date, 16) + std::string(13, ' ') + "Number: " + number,
-            "From: " + pad(from, 25) + "     Refer: 0",
+            "From: " + pad(from, 25) + "     Refer: " + refer,
             "  To: " + to,
             "Subj: " + pad(subject, 25) + "      Conf: " + conference,
             std::string(78, '-'),

@@ -32,6 +32,11 @@ term_wait_for "Press G"
 term_keys C-c
 expect_interrupted "at the main menu"
 
+term_start "$area" "$BUILD/postview"
+term_wait_for "Press any key to end."
+term_keys C-c
+expect_interrupted "in postview"
+
 term_start -e "COMSPEC=$BUILD/batchsh" "$area" "$BUILD/postrak"
 term_wait_for "Press G"
 term_keys G

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # How a run of the real programs ended, in their exit status: 1 after an
 # error report (postrak without its settings file; harvst whose saved messages
-# are missing), 0 when the user ended it (harvst's empty name), the terminal
-# given back each time.
+# are missing; postview without a database), 0 when the user ended it
+# (harvst's empty name), the terminal given back each time.
 source "$(dirname "$0")/lib.sh"
 term_init "$1"
 
@@ -21,6 +21,12 @@ expect_status 1 "postrak without postrak.set"
 
 area="$SCRATCH/area"
 term_finder_area "$area"
+# postview in a work area without a database: the report, a key, status 1.
+term_start "$area" "$BUILD/postview" '*'
+term_wait_for "it does not exist (hdrbase import makes it)"
+term_keys Space
+expect_status 1 "postview without a database"
+
 term_start "$area" "$BUILD/harvst"
 term_wait_for "What file name do you wish to use? "
 term_keys Enter

@@ -25,7 +25,7 @@ answer() {
     [ -z "$(ls -A "$empty")" ] || fail "$program $*: left $(ls -A "$empty")"
 }
 
-for program in postrak harvst hdrbase batchsh pkzip pkunzip postrak-setup; do
+for program in postrak harvst hdrbase postview batchsh pkzip pkunzip postrak-setup; do
     answer "$program" --version
     [ "$status" = 0 ] && [ -z "$err" ] || fail "$program --version: status $status, $err"
     [ "$out" = "$program $version" ] || fail "$program --version says: $out"
@@ -44,6 +44,14 @@ for program in postrak harvst; do
     answer "$program" extra --version --help
     [ "$status" = 0 ] && [ "$out" = "$program $version" ] || fail "$program extra --version --help: $status $out"
 done
+
+# postview takes its query from the command line: an option it does not know
+# is refused before the terminal is taken; after -- a word is the query's.
+answer postview --no-such-option
+[ "$status" = 2 ] && [ "$err" = "postview: unknown option --no-such-option (postview --help tells the usage)" ] ||
+    fail "postview --no-such-option: $status $err"
+answer postview -- --help
+[ "$status" = 2 ] && [ "$err" = "postview: needs a terminal" ] || fail "postview -- --help: $status $err"
 
 # After /C they are batchsh's command line: a program of that name is looked for.
 answer batchsh /C --version

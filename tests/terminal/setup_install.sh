@@ -26,10 +26,10 @@ trap restore_manifest EXIT
 prefix="$SCRATCH/prefix"
 cmake --install "$BUILD" --prefix "$prefix" >"$SCRATCH/install.log" || term_fail "install: $(cat "$SCRATCH/install.log")"
 prefix=$(cd "$prefix" && pwd -P)
-for f in bin/postrak bin/harvst bin/batchsh bin/pkzip bin/pkunzip bin/postrak-setup share/postrak/postrak.doc \
+for f in bin/postrak bin/harvst bin/postview bin/batchsh bin/pkzip bin/pkunzip bin/postrak-setup share/postrak/postrak.doc \
     share/doc/postrak/README.md share/doc/postrak/postrak.set.example \
     share/man/man1/postrak.1 share/man/man1/harvst.1 share/man/man1/batchsh.1 share/man/man1/pkzip.1 \
-    share/man/man1/pkunzip.1 share/man/man1/postrak-setup.1; do
+    share/man/man1/pkunzip.1 share/man/man1/postrak-setup.1 share/man/man1/postview.1; do
     [ -e "$prefix/$f" ] || term_fail "not installed: $f"
 done
 

@@ -16,12 +16,17 @@ for type in no-such-terminal dumb; do
     term_on_pane "Main Menu" && term_fail "TERM=$type: the menu was drawn"
     term_expect_given_back
 done
+term_start -e TERM=dumb "$area" "$BUILD/postview" '*'
+term_wait_exit
+[ "$TERM_STATUS" = 2 ] && [ "$(term_row 1)" = "postview: cannot use this terminal type (TERM)" ] ||
+    term_fail "postview with TERM=dumb: status $TERM_STATUS, row 1 $(term_row 1)"
+term_expect_given_back
 
 # Standard input, then standard output, away from the terminal.
 without_terminal() { # side program
     if [ "$1" = input ]; then "$BUILD/$2" </dev/null; else "$BUILD/$2" >"$SCRATCH/out"; fi
 }
-for program in postrak harvst; do
+for program in postrak harvst postview; do
     for side in input output; do
         status=0
         (cd "$area" && without_terminal "$side" "$program" 2>"$SCRATCH/err") || status=$?
