@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hdrbase/record.h"
+#include "screenlib/host/cp437.h"
+#include "screenlib/host/dospath.h"
+#include "screenlib/host/errors.h"
 #include "screenlib/host/line_reader.h"
 
 namespace hdrbase {
@@ -71,6 +75,41 @@ ArchiveMessages::Outcome ArchiveMessages::read(Database& db, const Place& place,
     }
     bytes.assign(piece_, static_cast<std::size_t>(place.offset - pieceOffset_), static_cast<std::size_t>(place.length));
     return Outcome::Read;
+}
+
+PlacedMessageText::PlacedMessageText(Database& db, const messages::Settings& s) : db_(db), s_(s), scan_(s) {}
+
+PlacedMessageText::~PlacedMessageText() = default;
+
+std::vector<std::string> PlacedMessageText::lines(std::string_view record) {
+    const auto row = db_.rowOf(record);
+    const RecordPlace rp = row ? db_.placeOf(*row) : RecordPlace{};
+    const std::string name = pcText(entryBytes(record, kFile)) + " " + pcText(entryBytes(record, kNumber));
+    switch (rp.state) {
+    case RecordPlace::State::NotIndexed: return scan_.lines(record);
+    case RecordPlace::State::Gone:
+        throw Failure("cannot read " + name, "its message is no longer in the archive");
+    case RecordPlace::State::Indexed: break;
+    }
+    if (!archive_) {
+        std::string host;
+        try {
+            host = screenlib::dospath::resolve(s_.ZIPPATH + s_.ZIPNAME);
+        } catch (const screenlib::HostError& e) {
+            throw Failure("cannot open the archive " + s_.ZIPPATH + s_.ZIPNAME, screenlib::errorMessage(e.number));
+        }
+        archive_ = std::make_unique<ArchiveMessages>(host);
+    }
+    std::string bytes, why;
+    switch (archive_->read(db_, rp.place, bytes, why)) {
+    case ArchiveMessages::Outcome::Read: return messageLines(bytes);
+    case ArchiveMessages::Outcome::Changed:
+        throw Failure("cannot read " + name, screenlib::caretForm(rp.place.member.entry.name) +
+                                                 " changed in the archive since it was indexed; run hdrbase import "
+                                                 "--archive");
+    case ArchiveMessages::Outcome::Unreadable: break;
+    }
+    throw Failure("cannot read " + name + " from the archive", why);
 }
 
 }  // namespace hdrbase

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 
 #include "archive/member_text.h"
 #include "hdrbase/database.h"
+#include "hdrbase/message_text.h"
+#include "messages/settings.h"
 
 namespace hdrbase {
 
@@ -54,6 +57,24 @@ private:
     std::string piece_;
     int fd_ = -1;
     std::map<std::string, archive::MemberEntry> members_;  // by stored name
+};
+
+// A record's message for a reader that takes records one at a time: read by
+// its place when its text is indexed (so from the access point before it, not
+// by a scan of its member), else by the archive scan. A member changed since
+// it was indexed, or a message no longer in the archive, is a Failure that
+// says so.
+class PlacedMessageText final : public MessageText {
+public:
+    PlacedMessageText(Database& db, const messages::Settings& s);
+    ~PlacedMessageText() override;
+    std::vector<std::string> lines(std::string_view record) override;
+
+private:
+    Database& db_;
+    messages::Settings s_;
+    ArchiveMessageText scan_;
+    std::unique_ptr<ArchiveMessages> archive_;
 };
 
 }  // namespace hdrbase

@@ -502,6 +502,19 @@ bool Database::Import::place(std::int64_t record, std::int64_t member, std::uint
     return true;
 }
 
+std::optional<std::int64_t> Database::rowOf(std::string_view record) {
+    SQLite::Statement st(db_, "SELECT id, record FROM header WHERE substr(record, 1, 12) = ? AND digest = ?");
+    st.bind(1, record.data(), static_cast<int>(std::min<std::size_t>(record.size(), 12)));
+    st.bind(2, static_cast<std::int64_t>(digest(record)));
+    while (st.executeStep()) {
+        const SQLite::Column col = st.getColumn(1);
+        if (std::string_view(static_cast<const char*>(col.getBlob()), static_cast<std::size_t>(col.getBytes())) ==
+            record)
+            return st.getColumn(0).getInt64();
+    }
+    return std::nullopt;
+}
+
 RecordPlace Database::placeOf(std::int64_t record) {
     SQLite::Statement st(db_,
                          "SELECT p.member, p.offset, p.length, m.name, m.crc, m.compressed_size, m.size, "

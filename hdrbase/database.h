@@ -128,6 +128,8 @@ public:
         bool done_ = false;
     };
 
+    // The row of the record of these bytes, when it is stored.
+    std::optional<std::int64_t> rowOf(std::string_view record);
     // Where the message of a record is, when its text is indexed.
     RecordPlace placeOf(std::int64_t record);
     // The access points of an indexed member, read in parts where they are kept.

@@ -10,6 +10,9 @@
 #include <thread>
 
 #include "archive/access_points.h"
+#include "hdrbase/archive_messages.h"
+#include "hdrbase/database.h"
+#include "hdrbase/query.h"
 #include "hdrbase_fixture.h"
 #include "messages/message_scan.h"
 #include "screenlib/host/line_reader.h"
@@ -304,6 +307,25 @@ TEST_F(TextTest, AMemberChangedBehindTheDatabasesBackIsReported) {
     EXPECT_EQ(hdrbase({"import", "--archive"}).out,
               "0 records added, 0 already present, 0 refused; 0 members indexed, 1 passed over, 1 gone.\n");
     EXPECT_EQ(hdrbase({"show", "--raw", "number:58"}).out, "ptrktemp\\921102.CDR  \r\n" + dosText(kBooks));
+}
+
+// The browser's reading of one record's message: by its place when its text
+// is indexed, by the archive scan when not, a Failure for a changed member.
+TEST_F(TextTest, ARecordsMessageIsReadByItsPlaceOrByTheScan) {
+    harvstRecords("921120.RVB", dosText(kOven), 1);
+    ASSERT_EQ(hdrbase({"import"}).status, 0);
+    pack("921015.LNH", dosText(join({kSwap, kReply})));
+    ASSERT_EQ(hdrbase({"import", "--archive"}).status, 0);
+    pack("921120.RVB", dosText(kOven));  // in the archive, its text not indexed
+    hdrbase::Database db(databasePath().string(), false);
+    hdrbase::PlacedMessageText text(db, settings);
+    const auto record = [&](const std::string& q) { return db.find(hdrbase::translate(q), {}, 1).at(0); };
+    const testsupport::Lines reply(kReply.begin(), kReply.end());
+    EXPECT_EQ(text.lines(record("number:1207")), reply);
+    EXPECT_EQ(text.lines(record("number:3302")), testsupport::Lines(kOven.begin(), kOven.end()));
+    pack("921015.LNH", dosText(join({kReply, kSwap})));
+    hdrbase::PlacedMessageText afterChange(db, settings);
+    EXPECT_THROW(afterChange.lines(record("number:1207")), hdrbase::Failure);
 }
 
 // Members far larger than the access points' spacing, deflated and stored:
