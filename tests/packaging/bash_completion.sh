@@ -21,6 +21,7 @@ loader=/usr/share/bash-completion/bash_completion
 [ -f "$loader" ] || fail "bash-completion is not installed ($loader)"
 mkdir "$scratch/work"
 : >"$scratch/work/A4-in.txt"
+mkdir "$scratch/work/msgs"
 
 # Each case: the words as bash splits them (a colon is a word of its own),
 # the cursor in the last one; then the completions, sorted ("*" before a word:
@@ -45,7 +46,8 @@ hdrbase import A4|A4-in.txt
 postview sub|subject:
 postview NOT f|file: flags: from:
 postview --v|--version
-postview -|-- --help --version -h
+postview -|-- --help --version -C -h
+postview -C m|msgs
 postview -- -|
 postview from : ma|
 CASES

@@ -52,6 +52,13 @@ answer postview --no-such-option
     fail "postview --no-such-option: $status $err"
 answer postview -- --help
 [ "$status" = 2 ] && [ "$err" = "postview: needs a terminal" ] || fail "postview -- --help: $status $err"
+# -C goes to its directory before the terminal is taken; one it cannot enter
+# is named with the directory it was looked for from.
+answer postview -C "$SCRATCH" -C no-such-dir
+[ "$status" = 2 ] && [[ $err == "postview: cannot change to the directory no-such-dir (from $SCRATCH): No such file or directory" ]] ||
+    fail "postview -C no-such-dir: $status $err"
+answer postview -C
+[ "$status" = 2 ] && [[ $err == "postview: -C needs a directory"* ]] || fail "postview -C: $status $err"
 
 # After /C they are batchsh's command line: a program of that name is looked for.
 answer batchsh /C --version
