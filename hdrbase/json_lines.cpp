@@ -5,7 +5,7 @@
 
 #include "hdrbase/fields.h"
 #include "hdrbase/record.h"
-#include "screenlib/host/cp437.h"
+#include "screenlib/host/blanks.h"
 
 namespace hdrbase {
 
@@ -21,47 +21,37 @@ nlohmann::ordered_json value(std::string_view record, const Field& field) {
 
 }  // namespace
 
-std::string pcCharacters(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + 8);
-    for (const char c : bytes) {
-        // The first half of the set is ASCII, controls and DEL included.
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80)
-            out += c;
-        else
-            out += screenlib::cp437ToUtf8(b);
-    }
-    return out;
-}
-
-std::string jsonLine(std::string_view record, const std::optional<Snippet>* snippet) {
+std::string jsonLine(std::string_view record, const Place* place, const std::optional<Snippet>* snippet) {
     nlohmann::ordered_json o;
     for (const Field& f : kFields) {
-        std::string_view entry = entryBytes(record, fieldIndex(f));
-        while (!entry.empty() && entry.back() == ' ') entry.remove_suffix(1);
-        o[std::string(f.name)] = pcCharacters(entry);
+        o[std::string(f.name)] = pcTextAsItStands(screenlib::withoutTrailingBlanks(entryBytes(record, fieldIndex(f))));
         if (f.kind != FieldKind::Text) o[std::string(f.name) + "_value"] = value(record, f);
+    }
+    if (place) {
+        const archive::MemberEntry& m = place->member.entry;
+        o["place"] = {{"member",
+                       {{"name", pcTextAsItStands(m.name)},
+                        {"crc32", m.crc},
+                        {"compressed_size", m.compressedSize},
+                        {"size", m.size},
+                        {"header_offset", m.headerOffset}}},
+                      {"offset", place->offset},
+                      {"length", place->length}};
+    } else {
+        o["place"] = nullptr;
     }
     if (snippet) {
         if (const auto& s = *snippet) {
-            std::string_view text = s->text;
-            while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+            const std::string_view text = screenlib::withoutTrailingBlanks(s->text);
             nlohmann::ordered_json hits = nlohmann::ordered_json::array();
             for (const auto& [begin, end] : s->hits) hits.push_back({begin, end});
-            o["snippet"] = {{"line", s->line}, {"text", pcCharacters(text)}, {"hits", std::move(hits)}};
+            o["snippet"] = {{"line", s->line}, {"text", pcTextAsItStands(text)}, {"hits", std::move(hits)}};
         } else {
             o["snippet"] = nullptr;
         }
     }
     // Every string is UTF-8 made above, so the strict writer never refuses one.
     return o.dump();
-}
-
-void printJsonLines(std::ostream& out, const std::vector<std::string>& records,
-                    const std::vector<std::optional<Snippet>>* snippets) {
-    for (std::size_t i = 0; i < records.size(); ++i)
-        out << jsonLine(records[i], snippets && i < snippets->size() ? &(*snippets)[i] : nullptr) << "\n";
 }
 
 }  // namespace hdrbase

@@ -523,7 +523,7 @@ Node parse(std::string_view query, std::vector<std::string>& lowerOperators) {
 // messages' text.
 void collectTerms(const Node& n, std::vector<TextTerm>& out, bool textOnly) {
     if (n.kind == Kind::Not) return;
-    if (n.kind == Kind::Text && (!textOnly || n.column.empty())) out.push_back({n.text, n.prefix});
+    if (n.kind == Kind::Text && (!textOnly || n.index == Index::Body)) out.push_back({n.text, n.prefix});
     for (const Node& k : n.kids) collectTerms(k, out, textOnly);
 }
 

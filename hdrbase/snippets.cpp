@@ -5,20 +5,11 @@
 #include <algorithm>
 
 #include "hdrbase/index_words.h"
-#include "screenlib/host/cp437.h"
+#include "hdrbase/record.h"
 
 namespace hdrbase {
 
 namespace {
-
-// A PC character as the PC shows it; a tab, which moves on rather than shows,
-// as a blank.
-std::string_view glyph(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == '\t') return " ";
-    if (b >= 0x20 && b < 0x7F) return std::string_view(&c, 1);
-    return screenlib::cp437ToUtf8(b);
-}
 
 // A word of the message and where it stands: its line and its characters.
 struct Word {
@@ -29,13 +20,15 @@ struct Word {
 std::vector<Word> wordsOf(const std::vector<std::string>& lines, bool& ok) {
     std::vector<Word> all;
     for (std::size_t l = 0; l < lines.size(); ++l) {
-        // The line in UTF-8, and for each byte of it the character it is part of.
-        std::string text;
+        // The line as the text index took it, and for each byte of that the
+        // character of the line it is part of (a PC character is one).
+        const std::string text = pcTextAsItStands(lines[l]);
         std::vector<std::size_t> characterAt;
-        for (std::size_t i = 0; i < lines[l].size(); ++i) {
-            const std::string_view g = glyph(lines[l][i]);
-            text += g;
-            characterAt.insert(characterAt.end(), g.size(), i);
+        characterAt.reserve(text.size() + 1);
+        std::size_t character = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++character;
+            characterAt.push_back(character);
         }
         characterAt.push_back(lines[l].size());
         const auto words = indexWords(text, false);
@@ -114,7 +107,7 @@ std::optional<Snippet> findSnippet(const std::vector<std::string>& lines, const 
 
 std::string snippetLine(const Snippet& s, std::size_t width, bool bold) {
     constexpr std::string_view kCut = "\u2026", kBold = "\x1b[1m", kPlain = "\x1b[22m";
-    auto blank = [&](std::size_t i) { return s.text[i] == ' ' || s.text[i] == '\t'; };
+    auto blank = [&](std::size_t i) { return s.text[i] == ' '; };
     std::size_t from = 0, to = s.text.size();
     while (from < to && blank(from)) ++from;
     while (to > from && blank(to - 1)) --to;
@@ -135,15 +128,17 @@ std::string snippetLine(const Snippet& s, std::size_t width, bool bold) {
     auto hitAt = [&](std::size_t i) {
         return std::any_of(s.hits.begin(), s.hits.end(), [&](const auto& h) { return i >= h.first && i < h.second; });
     };
-    bool inHit = false;
-    for (std::size_t i = from; i < to; ++i) {
-        if (bold && hitAt(i) != inHit) {
-            inHit = !inHit;
-            out += inHit ? kBold : kPlain;
-        }
-        out += glyph(s.text[i]);
+    // In runs of characters that are all in a hit or all outside one.
+    const std::string_view text = s.text;
+    for (std::size_t i = from; i < to;) {
+        const bool inHit = bold && hitAt(i);
+        std::size_t end = i + 1;
+        while (end < to && (bold && hitAt(end)) == inHit) ++end;
+        if (inHit) out += kBold;
+        out += pcLine(text.substr(i, end - i));
+        if (inHit) out += kPlain;
+        i = end;
     }
-    if (inHit) out += kPlain;
     if (cutEnd) out += kCut;
     return out;
 }

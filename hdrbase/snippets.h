@@ -26,7 +26,7 @@ struct Snippet {
 // run on into the next line); none when no term hits.
 std::optional<Snippet> findSnippet(const std::vector<std::string>& lines, const std::vector<TextTerm>& terms);
 
-// The snippet's line as the PC shows it, in UTF-8 (a tab as one blank), its
+// The snippet's line as the PC shows it, in UTF-8 (as pcLine gives it), its
 // blanks at both ends dropped, in at most `width` cells (0: any): a line too
 // long is cut at its end, and at its front too when its first hit would not
 // show, each cut shown by "…". With `bold` the hits are set in bold for a

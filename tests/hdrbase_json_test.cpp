@@ -28,7 +28,7 @@ TEST(JsonLines, AnObjectHoldsEveryEntryByItsFieldNameInRecordOrder) {
     EXPECT_EQ(hdrbase::jsonLine(recordWith(kPlain)),
               R"({"file":"921015.LNH","bbs":"Lantern Hill BBS","date":"10-14-92 21:07","date_value":"1992-10-14",)"
               R"("number":"1201","number_value":1201,"from":"Marta Quayle","to":"All","subject":"Seed swap",)"
-              R"("flags":"0","area":"Gardeners' Corner"})");
+              R"("flags":"0","area":"Gardeners' Corner","place":null})");
 }
 
 // Each case: entries changed from the plain record, then the values the object
@@ -43,8 +43,9 @@ TEST(JsonLines, OddEntriesGiveValidJsonAndTheirExactText) {
          {{"from", "J\x81rgen M\x81ller"}, {"subject", "Caf\x82 cr\x8Ame \xE1"}, {"area", "\xC4\xC4 \xB0 \xFB"}},
          {{"from", "J\u00FCrgen M\u00FCller"}, {"subject", "Caf\u00E9 cr\u00E8me \u00DF"}, {"area", "\u2500\u2500 \u2591 \u221A"}}},
         {"control characters stay themselves, escaped",
-         {{"subject", "\x01MSGID\tx\x1B[0m\x7F"}, {"to", std::string("a\0b", 3)}},
-         {{"subject", "\x01MSGID\tx\x1B[0m\x7F"}, {"to", std::string("a\0b", 3)}}},
+         {{"subject", "\x01MSGID\tx\x1B[0m"}, {"to", std::string("a\0b", 3)}},
+         {{"subject", "\x01MSGID\tx\x1B[0m"}, {"to", std::string("a\0b", 3)}}},
+        {"character 127 is the PC's house", {{"subject", "\x7F"}}, {{"subject", "\u2302"}}},
         {"quotes and backslashes",
          {{"subject", R"(He said "C:\DOS\" \\ ")"}, {"from", "\"\\"}},
          {{"subject", R"(He said "C:\DOS\" \\ ")"}, {"from", "\"\\"}}},
@@ -84,7 +85,7 @@ TEST(JsonLines, AShortRecordGivesEmptyEntries) {
     EXPECT_EQ(got["file"], "921015.LNH");
     EXPECT_EQ(got["area"], "");
     EXPECT_EQ(got["number_value"], nullptr);
-    EXPECT_EQ(got.size(), hdrbase::kFields.size() + 2);
+    EXPECT_EQ(got.size(), hdrbase::kFields.size() + 3);
 }
 
 class JsonCommandTest : public HdrbaseTest {};
