@@ -421,7 +421,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         ->check(CLI::IsMember({"table", "records", "threads", "json"}));
     search->add_flag("--count", so.count, "print only how many records match");
     search->add_flag("--snippets", so.snippets,
-                     "under each match, the line of its message's text with the first hit of the query's text words");
+                     "under each match, the line of its message's text with the first hit of the\n"
+                     "query's words of the text (in bold on a terminal)");
 
     InquiryOptions qo;
     auto* inquiry = app.add_subcommand("inquiry", "write the matches as the inquiry file DBDATAPATH\\INQFILE for postrak");
