@@ -8,7 +8,7 @@
 #include "fuzz_support.h"
 #include "hdrbase/query.h"
 #include "hdrbase/threads.h"
-#include "postview/hits.h"
+#include "hdrbase/snippets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
@@ -37,24 +37,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(hdrbase::threadSubject(subject) == subject);
     }
 
-    // The hits: inside the line, in order, apart.
+    // The hits, found as the index finds them: inside their line, in order, apart.
     std::vector<hdrbase::TextTerm> terms;
     try {
-        terms = hdrbase::textTerms(query);
+        terms = hdrbase::translate(query).hitTerms;
     } catch (const hdrbase::QueryError&) {
         return 0;
     }
-    const postview::HitFinder hits(terms);
-    for (std::size_t at = 0; at < rest.size();) {
+    std::vector<std::string> text;
+    for (std::size_t at = 0; at < rest.size() && text.size() < 500;) {
         const std::size_t next = rest.find('\n', at);
-        const std::string line = rest.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        std::size_t after = 0;
-        for (const auto& h : hits.inLine(line)) {
-            FUZZ_CHECK(h.length > 0 && h.start >= after && h.start + h.length <= line.size());
-            after = h.start + h.length;
-        }
-        if (next == std::string::npos) break;
-        at = next + 1;
+        text.push_back(rest.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next == std::string::npos ? rest.size() : next + 1;
+    }
+    std::size_t line = 0, after = 0;
+    for (const auto& h : hdrbase::textHits(text, terms)) {
+        FUZZ_CHECK(h.line < text.size() && h.line >= line);
+        if (h.line > line) after = 0;
+        FUZZ_CHECK(h.begin >= after && h.begin < h.end && h.end <= text[h.line].size());
+        line = h.line;
+        after = h.end;
     }
     return 0;
 }

@@ -518,29 +518,21 @@ Node parse(std::string_view query, std::vector<std::string>& lowerOperators) {
     return Parser(lex(text, lowerOperators)).query();
 }
 
-// The words and phrases of the query but those under a NOT, which match
-// nothing where they are found; with `textOnly` only those that search the
-// messages' text.
-void collectTerms(const Node& n, std::vector<TextTerm>& out, bool textOnly) {
+// The words and phrases of the query that search the messages' text (body:
+// and free ones) but those under a NOT, which match nothing where they are found.
+void collectTerms(const Node& n, std::vector<TextTerm>& out) {
     if (n.kind == Kind::Not) return;
-    if (n.kind == Kind::Text && (!textOnly || n.index == Index::Body)) out.push_back({n.text, n.prefix});
-    for (const Node& k : n.kids) collectTerms(k, out, textOnly);
+    if (n.kind == Kind::Text && n.index == Index::Body) out.push_back({n.text, n.prefix});
+    for (const Node& k : n.kids) collectTerms(k, out);
 }
 
 }  // namespace
-
-std::vector<TextTerm> textTerms(std::string_view query) {
-    std::vector<std::string> lowerOperators;
-    std::vector<TextTerm> out;
-    collectTerms(parse(query, lowerOperators), out, false);
-    return out;
-}
 
 Condition translate(std::string_view query) {
     Condition c;
     const Node tree = parse(query, c.lowerCaseOperators);
     c.sql = SqlWriter(c).write(tree);
-    collectTerms(tree, c.hitTerms, true);
+    collectTerms(tree, c.hitTerms);
     return c;
 }
 

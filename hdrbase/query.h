@@ -56,7 +56,4 @@ struct Condition {
 // none (letters before a colon).
 Condition translate(std::string_view query);
 
-// The text terms of a query in the order they stand. Throws QueryError as translate does.
-std::vector<TextTerm> textTerms(std::string_view query);
-
 }  // namespace hdrbase

@@ -72,36 +72,40 @@ std::size_t matchAt(const std::vector<Word>& words, std::size_t at, const Term& 
 
 }  // namespace
 
-std::optional<Snippet> findSnippet(const std::vector<std::string>& lines, const std::vector<TextTerm>& textTerms) {
+std::vector<TextHit> textHits(const std::vector<std::string>& lines, const std::vector<TextTerm>& textTerms) {
     const std::vector<Term> terms = termsOf(textTerms);
-    if (terms.empty()) return std::nullopt;
+    if (terms.empty()) return {};
     bool ok = true;
     const std::vector<Word> words = wordsOf(lines, ok);
-    if (!ok) return std::nullopt;
-    auto longestAt = [&](std::size_t at) {
+    if (!ok) return {};
+    // Every word of a match is marked, of a phrase that runs on into the next
+    // line too, and of matches that overlap.
+    std::vector<bool> marked(words.size(), false);
+    for (std::size_t at = 0; at < words.size(); ++at) {
         std::size_t n = 0;
         for (const Term& t : terms) n = std::max(n, matchAt(words, at, t));
-        return n;
-    };
-    std::size_t first = 0;
-    while (first < words.size() && longestAt(first) == 0) ++first;
-    if (first == words.size()) return std::nullopt;
-
-    Snippet s;
-    s.line = words[first].line + 1;
-    s.text = lines[words[first].line];
-    // Every hit that has words on this line, the first one's too (a phrase
-    // that began on the line before marks its words here).
-    std::vector<bool> marked(words.size(), false);
-    for (std::size_t at = 0; at < words.size(); ++at)
-        for (std::size_t k = 0, n = longestAt(at); k < n; ++k) marked[at + k] = true;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (!marked[i] || words[i].line != words[first].line) continue;
-        if (!s.hits.empty() && i > 0 && marked[i - 1] && words[i - 1].line == words[i].line)
-            s.hits.back().second = words[i].end;  // a phrase's words, with what stands between them
-        else
-            s.hits.emplace_back(words[i].begin, words[i].end);
+        for (std::size_t k = 0; k < n; ++k) marked[at + k] = true;
     }
+    std::vector<TextHit> hits;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (!marked[i]) continue;
+        if (!hits.empty() && marked[i - 1] && words[i - 1].line == words[i].line)
+            hits.back().end = words[i].end;  // a phrase's words, with what stands between them
+        else
+            hits.push_back({words[i].line, words[i].begin, words[i].end});
+    }
+    return hits;
+}
+
+std::optional<Snippet> findSnippet(const std::vector<std::string>& lines, const std::vector<TextTerm>& textTerms) {
+    const std::vector<TextHit> hits = textHits(lines, textTerms);
+    if (hits.empty()) return std::nullopt;
+    // The first marked word is where the first match begins.
+    Snippet s;
+    s.line = hits.front().line + 1;
+    s.text = lines[hits.front().line];
+    for (const TextHit& h : hits)
+        if (h.line == hits.front().line) s.hits.emplace_back(h.begin, h.end);
     return s;
 }
 

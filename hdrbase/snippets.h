@@ -21,6 +21,22 @@ struct Snippet {
     bool operator==(const Snippet&) const = default;
 };
 
+// A hit in a message's lines: the words, on one line, of matches of a query's
+// text terms that stand next to each other, [begin, end) in characters (a PC
+// character is one byte), with what stands between them.
+struct TextHit {
+    std::size_t line = 0;  // counted from 0
+    std::size_t begin = 0, end = 0;
+    bool operator==(const TextHit&) const = default;
+};
+
+// Every hit of the terms in the lines (PC characters), in order and apart
+// from each other, found as the index finds them: the lines taken as one text
+// as the index takes it, split and folded by its own tokenizer (a phrase may
+// run on into the next line, and marks its words on each). None when no term
+// hits, or the index's tokenizer cannot be had.
+std::vector<TextHit> textHits(const std::vector<std::string>& lines, const std::vector<TextTerm>& terms);
+
 // The line (PC characters) of the first word of the first hit of any term in
 // the message's lines, taken as one text as the index takes it (a phrase may
 // run on into the next line); none when no term hits.

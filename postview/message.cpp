@@ -43,9 +43,9 @@ void Postview::loadMessage() {
     } catch (const hdrbase::Failure& f) {
         lineFailure_ = f.what_failed() + ": " + f.what();
     }
-    if (hits_)
-        for (std::size_t i = 0; i < lines_.size(); ++i)
-            for (const Span& h : hits_->inLine(lines_[i])) hitList_.push_back({static_cast<std::int64_t>(i), h});
+    // Marked as the index matched the text: a term of an entry field alone
+    // (subject:, from:, ...) marks nothing here.
+    hitList_ = hdrbase::textHits(lines_, hitTerms_);
 }
 
 void Postview::drawMessage() {
@@ -73,19 +73,20 @@ void Postview::drawMessage() {
         m.locate(static_cast<int>(row), 1);
         m.printGlyphs(lineFailure_.substr(at, 80));
     }
-    auto hit = std::lower_bound(hitList_.begin(), hitList_.end(), textTop_,
-                                [](const auto& h, std::int64_t line) { return h.first < line; });
+    auto hit = std::lower_bound(hitList_.begin(), hitList_.end(), textTop_, [](const hdrbase::TextHit& h, std::int64_t line) {
+        return static_cast<std::int64_t>(h.line) < line;
+    });
     for (int r = 0; r < kTextRows && textTop_ + r < n; ++r) {
         const std::int64_t i = textTop_ + r;
         const int row = kTitleRow + 1 + r;
         m.locate(row, 1);
         m.color(s.FGCOLOR);
         m.printGlyphs(lines_[static_cast<std::size_t>(i)]);
-        for (; hit != hitList_.end() && hit->first == i; ++hit) {
-            if (hit->second.start >= 80) continue;
-            m.locate(row, static_cast<int>(hit->second.start) + 1);
+        for (; hit != hitList_.end() && static_cast<std::int64_t>(hit->line) == i; ++hit) {
+            if (hit->begin >= 80) continue;
+            m.locate(row, static_cast<int>(hit->begin) + 1);
             m.color(s.HICOLOR);
-            m.printGlyphs(lines_[static_cast<std::size_t>(i)].substr(hit->second.start, hit->second.length));
+            m.printGlyphs(lines_[static_cast<std::size_t>(i)].substr(hit->begin, hit->end - hit->begin));
         }
     }
     drawNote(kTextNoteRow);
@@ -118,7 +119,7 @@ void Postview::nextHit(int direction) {
     }
     currentHit_ = next;
     // The hit's line with two lines before it, when there are.
-    scrollTo(hitList_[static_cast<std::size_t>(currentHit_)].first - 2);
+    scrollTo(static_cast<std::int64_t>(hitList_[static_cast<std::size_t>(currentHit_)].line) - 2);
 }
 
 // The message's keys beside the moving ones; n and N differ by case.

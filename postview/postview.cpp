@@ -117,22 +117,20 @@ Step Postview::queryLine() {
 
 Step Postview::openQuery(const std::string& query) {
     hdrbase::Condition c;
-    std::vector<hdrbase::TextTerm> terms;
     try {
         c = hdrbase::translate(query);
-        terms = hdrbase::textTerms(query);
     } catch (const hdrbase::QueryError& e) {
         query_ = query;
         queryError_ = std::string("cannot read the query: ") + e.what();
         return Step::QueryLine;
     }
     query_ = query;
+    hitTerms_ = c.hitTerms;
     matches_ = std::make_unique<QueryRows>(*db_, std::move(c), hdrbase::Sort{sortedBy_});
     thread_.reset();
     if (marks_.all()) marks_.clear();  // every match of the query before
     matchPlace_ = {};
     queryError_.clear();
-    hits_.emplace(terms);
     return Step::List;
 }
 

@@ -10,7 +10,7 @@
 #include "hdrbase/database.h"
 #include "hdrbase/message_text.h"
 #include "messages/settings.h"
-#include "postview/hits.h"
+#include "hdrbase/snippets.h"
 #include "postview/rows.h"
 #include "screenlib/keys.h"
 #include "screenlib/machine.h"
@@ -143,7 +143,7 @@ private:
     std::unique_ptr<hdrbase::Database> db_;
     std::unique_ptr<QueryRows> matches_;
     std::unique_ptr<ThreadRows> thread_;  // shown instead of the matches while it is there
-    std::optional<HitFinder> hits_;
+    std::vector<hdrbase::TextTerm> hitTerms_;  // the query's terms that search the text, marked in a message
     Marks marks_;
     const hdrbase::Field* sortedBy_ = &hdrbase::kFields[hdrbase::kDate];
 
@@ -158,7 +158,7 @@ private:
     std::string record_;
     std::vector<std::string> lines_;
     std::string lineFailure_;  // why the message's lines could not be read
-    std::vector<std::pair<std::int64_t, Span>> hitList_;  // every hit: its line and where in it
+    std::vector<hdrbase::TextHit> hitList_;  // every hit: its line and where in it
     std::int64_t textTop_ = 0;
     std::int64_t currentHit_ = -1;
 };

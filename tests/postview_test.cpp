@@ -217,6 +217,31 @@ TEST_F(MessageTest, TheMessageShowsItsLinesWithTheQuerysWordsHighlighted) {
     EXPECT_NE(rowTrim(shown(), 1).find("line 1 of 48"), std::string::npos);
 }
 
+TEST_F(MessageTest, OnlyTheTermsThatMatchedTheTextMarkItsWords) {
+    // Message 501: "Subj: Tomato seed" among its lines, "A word on tomato seed." its text.
+    struct Case {
+        const char* query;
+        int hits;  // in the message's lines
+    } cases[] = {
+        {"subject:seed", 0},           // the subject entry matched, not the text
+        {"subject:seed body:word", 1},  // the text's "word"; "seed" stays plain
+        {"subject:tomato seed", 2},     // the free "seed": in the Subj: line and the text
+        {"body:seed NOT body:stone", 2},
+    };
+    for (const Case& c : cases) {
+        freshMachine();
+        keys.enter();
+        EXPECT_FALSE(run(std::string("number:501 ") + c.query)) << c.query;
+        const std::string status = rowTrim(shown(), 1);
+        const std::string said = c.hits == 0 ? " hit" : c.hits == 1 ? "   1 hit " : "   2 hits";
+        EXPECT_EQ(status.find(said) != std::string::npos, c.hits != 0) << c.query << ": " << status;
+        EXPECT_EQ(rowTrim(shown(), 9), "A word on tomato seed.") << c.query;
+        expectText(shown(), 9, 11, "tomato ", fg(), bg());
+        expectText(shown(), 9, 18, "seed", c.hits == 2 ? hi() : fg(), bg());
+        expectText(shown(), 9, 3, "word", c.hits == 1 ? hi() : fg(), bg());
+    }
+}
+
 TEST_F(MessageTest, RightAndLeftGoToTheNextAndPreviousMessageSpaceMarksEscBackToTheSameRow) {
     keys.enter().key(scanKey(scan::Right));
     EXPECT_FALSE(run("tomato*"));
