@@ -325,32 +325,37 @@ int showCommand(const ShowOptions& o, std::ostream& out, std::ostream& err) {
     std::set<std::string> changed;             // members reported once each
     int status = kDone;
     bool first = true;
-    std::string bytes, why;
-    for (const Match& m : found) {
-        const RecordPlace rp = db.placeOf(m.id);
-        if (rp.state != RecordPlace::State::Indexed) {
+
+    // What became of one match: its message's bytes, or why there are none.
+    struct Shown {
+        RecordPlace place;
+        ArchiveMessages::Outcome outcome = ArchiveMessages::Outcome::Read;
+        std::string bytes, why;
+    };
+    // Printed in the order of the matches, the way each was found.
+    auto print = [&](const Match& m, const Shown& r) {
+        if (r.place.state != RecordPlace::State::Indexed) {
             err << "hdrbase: show: " << recordName(m.record)
-                << (rp.state == RecordPlace::State::Gone
+                << (r.place.state == RecordPlace::State::Gone
                         ? " is no longer in the archive (its file was changed or taken out of it)\n"
                         : ": its text is not indexed; run hdrbase import --archive\n");
             status = kNothing;
-            continue;
+            return;
         }
-        if (!archive) archive = std::make_unique<ArchiveMessages>(archivePath(s));
-        switch (archive->read(db, rp.place, bytes, why)) {
+        switch (r.outcome) {
         case ArchiveMessages::Outcome::Read: break;
         case ArchiveMessages::Outcome::Changed:
-            if (changed.insert(rp.place.member.entry.name).second)
-                err << "hdrbase: show: " << screenlib::caretForm(rp.place.member.entry.name)
+            if (changed.insert(r.place.place.member.entry.name).second)
+                err << "hdrbase: show: " << screenlib::caretForm(r.place.place.member.entry.name)
                     << " changed in the archive since it was indexed; run hdrbase import --archive\n";
             status = kNothing;
-            continue;
+            return;
         case ArchiveMessages::Outcome::Unreadable:
-            err << "hdrbase: show: cannot read " << recordName(m.record) << " from the archive: " << why << "\n";
+            err << "hdrbase: show: cannot read " << recordName(m.record) << " from the archive: " << r.why << "\n";
             status = kNothing;
-            continue;
+            return;
         }
-        const auto lines = messageLines(bytes);
+        const auto lines = messageLines(r.bytes);
         if (o.raw) {
             // As the finder's disk route appends it: the extracted path, then the lines.
             out << extractedPathLine(m.record) << "\r\n";
@@ -360,6 +365,46 @@ int showCommand(const ShowOptions& o, std::ostream& out, std::ostream& err) {
             for (const auto& l : lines) out << pcLine(l) << "\n";
         }
         first = false;
+    };
+
+    // The matches in batches of at most so many, or so many bytes of text:
+    // each batch read in the archive's order (member by member, each from its
+    // front, so that the next message is mostly in the piece of a deflated
+    // member read for the one before), then printed in the matches' order.
+    constexpr std::size_t kBatchRecords = 4096;
+    constexpr std::uint64_t kBatchBytes = std::uint64_t{8} << 20;
+    std::vector<Shown> batch;
+    std::vector<std::size_t> order;
+    for (std::size_t from = 0; from < found.size();) {
+        batch.clear();
+        order.clear();
+        std::uint64_t bytes = 0;
+        std::size_t to = from;
+        for (; to < found.size() && to - from < kBatchRecords && bytes < kBatchBytes; ++to) {
+            Shown r;
+            r.place = db.placeOf(found[to].id);
+            if (r.place.state == RecordPlace::State::Indexed) {
+                order.push_back(batch.size());
+                bytes += r.place.place.length;
+            }
+            batch.push_back(std::move(r));
+        }
+        if (!order.empty() && !archive) {
+            try {
+                archive = std::make_unique<ArchiveMessages>(archivePath(s));
+            } catch (const Failure&) {
+                // What stood before the first message with a place is said as before.
+                for (std::size_t i = 0; i < order.front(); ++i) print(found[from + i], batch[i]);
+                throw;
+            }
+        }
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const Place &x = batch[a].place.place, &y = batch[b].place.place;
+            return std::tie(x.member.id, x.offset) < std::tie(y.member.id, y.offset);
+        });
+        for (const std::size_t i : order) batch[i].outcome = archive->read(db, batch[i].place.place, batch[i].bytes, batch[i].why);
+        for (std::size_t i = 0; i < batch.size(); ++i) print(found[from + i], batch[i]);
+        from = to;
     }
     return status;
 }

@@ -374,6 +374,13 @@ TEST_F(TextTest, EveryMessageOfALargeMemberIsTheScansCopy) {
         const Outcome r = hdrbase({"show", "--raw", "--sort=number", std::string("file:\"") + file + "\""});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.out == expected) << "the shown messages differ from the file's";
+        // Newest first: read in the member's order a batch at a time (more
+        // than one batch here), printed in the order asked.
+        std::string reversed;
+        for (auto m = all.rbegin(); m != all.rend(); ++m) reversed += "ptrktemp\\" + path + "\r\n" + dosText(*m);
+        const Outcome back = hdrbase({"show", "--raw", "--sort=number", "--reverse", std::string("file:\"") + file + "\""});
+        EXPECT_EQ(back.status, 0) << back.err;
+        EXPECT_TRUE(back.out == reversed) << "the shown messages differ from the file's, turned round";
         // The last message alone, and one in the middle, as the scan copies them.
         for (std::size_t i : {all.size() - 1, all.size() / 2}) {
             const std::string number = std::to_string(10000 + i);
