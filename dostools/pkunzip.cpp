@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dostools/common/central_directory.h"
+#include "archive/central_directory.h"
 #include "dostools/common/codecs.h"
 #include "dostools/common/temp_file.h"
 #include "dostools/common/tool_support.h"
@@ -29,6 +29,9 @@
 namespace {
 
 using namespace dostools;
+using archive::CentralDirectory;
+using archive::DirectoryEntry;
+using archive::MemberData;
 
 constexpr std::size_t kBlock = 1 << 20;
 
@@ -359,7 +362,7 @@ public:
         const Chosen& c = chosen_[index];
         DirectoryEntry e = c.entry;
         e.extra = c.centralExtra;
-        return static_cast<std::time_t>(entryTime(e, c.data.localExtra));
+        return static_cast<std::time_t>(archive::entryTime(e, c.data.localExtra));
     }
 
 private:
@@ -575,7 +578,7 @@ bool DirectMembers::open(const std::string& host, const std::vector<std::string>
     // end with this function.
     usable = directory.read(fd, [&](const DirectoryEntry& e) {
         if (!usable || !mayMatchPlainName(e.name, patterns)) return;
-        usable = plainMember(e);
+        usable = archive::plainMember(e);
         chosen.push_back({e, std::string(e.name), std::string(e.extra), {}});
         chosen.back().entry.name = chosen.back().entry.extra = chosen.back().entry.comment = {};
     }) && usable;

@@ -1,74 +1,40 @@
-// The three output routes of a found message: screen pages, printer, disk file.
+// The output route of one search, chosen once from the output mode.
+#include "finder/output_route.h"
+
+#include <utility>
+
 #include "finder/postrak.h"
-#include "screenlib/keys.h"
+#include "routes/message_routes.h"
 
 namespace finder {
 
 namespace {
-constexpr int kPageLines = 20;  // route lines per screen page
+
+// An output mode that names no route: the message found goes nowhere.
+class NoRoute final : public messages::MessageSink {
+public:
+    void start() override {}
+    void line(const std::string&) override {}
+    void end(const std::string&) override {}
+};
+
 }  // namespace
+
+std::unique_ptr<messages::MessageSink> outputRoute(screenlib::Machine& m, const Settings& s, std::string firstLine,
+                                                   std::string diskPath) {
+    const auto mode = s.outputMode();
+    if (mode == OutputMode::Screen) return std::make_unique<routes::ScreenRoute>(m, s, std::move(firstLine));
+    if (mode == OutputMode::Printer) return std::make_unique<routes::PrinterRoute>(m, std::move(firstLine));
+    // Opened when the message is found; the search's clean-up closes it.
+    if (mode == OutputMode::Disk)
+        return std::make_unique<routes::DiskRoute>(m, kOutputFileNumber, std::move(firstLine), std::move(diskPath));
+    return std::make_unique<NoRoute>();
+}
 
 std::string Postrak::diskOutputPath() const {
     // Set by the Output menu only; with the disk route taken from the
     // settings file it is still empty, and the menu's default applies.
     return outputPath.empty() ? defaultOutputPath(s) : outputPath;
-}
-
-void Postrak::routeStart(const std::string& first) {
-    const auto mode = s.outputMode();
-    if (mode == OutputMode::Screen) {
-        m.cls();
-        m.color(s.FGCOLOR);
-        lineCount = 1;
-        m.printLine(first);
-    } else if (mode == OutputMode::Printer) {
-        m.lprint(first);
-    } else if (mode == OutputMode::Disk) {
-        m.open(kOutputFileNumber, diskOutputPath(), screenlib::FileMode::Append);
-        m.writeLine(kOutputFileNumber, first);
-    }
-}
-
-void Postrak::routeLine(const std::string& text) {
-    const auto mode = s.outputMode();
-    if (mode == OutputMode::Screen) {
-        m.printLine(text);
-        ++lineCount;
-        if (lineCount == kPageLines + 1) pagePause();
-    } else if (mode == OutputMode::Printer) {
-        m.lprint(text);
-    } else if (mode == OutputMode::Disk) {
-        m.writeLine(kOutputFileNumber, text);
-    }
-}
-
-void Postrak::routeEnd(const std::string& text) {
-    const auto mode = s.outputMode();
-    if (mode == OutputMode::Screen) {
-        m.printLine(text);
-        m.color(s.HICOLOR);
-        m.printLine("");
-        m.printLine("");
-        m.printLine("Press any key to continue.");
-        m.inkey();
-    } else if (mode == OutputMode::Printer) {
-        m.lprint(text);
-        m.printerEndJob();  // one print job per message
-    } else if (mode == OutputMode::Disk) {
-        m.writeLine(kOutputFileNumber, text);
-    }
-}
-
-void Postrak::pagePause() {
-    m.color(s.HICOLOR);
-    m.locate(25, 10);
-    // No line end: on row 25 it would scroll the page's first row away.
-    m.print("Press any key to continue");
-    m.pause(0);
-    m.color(s.FGCOLOR);
-    if (m.getKey() == screenlib::kEsc) m.end();  // the temporary directory and file stay behind
-    lineCount = 1;
-    m.cls();
 }
 
 }  // namespace finder

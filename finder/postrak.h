@@ -58,7 +58,6 @@ public:
     std::string uniqueName;             // the inquiry: unique file name
     std::string requestedNumber;        // the inquiry: requested number
     std::string currentEntry;           // last line read from the inquiry file
-    int lineCount = 0;                  // screen route page arithmetic
 
 private:
     Step dispatch(Step step);
@@ -85,14 +84,11 @@ private:
     Step afterSearch();
     std::string inquiryPath() const;
 
-    // The search and the output routes (search_step.cpp, output_route.cpp).
+    // The search (search_step.cpp); its output route (output_route.h) is
+    // chosen once for each search.
     Step searchMessage();
     Step cleanUp(const std::string& extractedPath);
     std::string diskOutputPath() const;
-    void routeStart(const std::string& first);
-    void routeLine(const std::string& text);
-    void routeEnd(const std::string& text);
-    void pagePause();
 
     // The error handlers, their dialogs and the end of run (error_handler.cpp).
     void errorHandler(int number);

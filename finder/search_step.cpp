@@ -1,6 +1,5 @@
 // The search of one message: the unzip batch, the scan into the output route, the clean-up.
-#include <functional>
-
+#include "finder/output_route.h"
 #include "finder/postrak.h"
 #include "messages/inquiry_entry.h"
 #include "messages/message_scan.h"
@@ -13,15 +12,6 @@ namespace finder {
 namespace {
 
 using messages::kUnpackDirectory;
-
-class RouteSink final : public messages::MessageSink {
-public:
-    std::function<void()> onStart;
-    std::function<void(const std::string&)> onLine, onEnd;
-    void start() override { onStart(); }
-    void line(const std::string& text) override { onLine(text); }
-    void end(const std::string& text) override { onEnd(text); }
-};
 
 // The unique file name may come from the inquiry file. Only a name that the
 // rule lets through is unpacked, opened and deleted: one that could reach
@@ -58,11 +48,8 @@ Step Postrak::searchMessage() {
 
     m.open(kExtractedFileNumber, extractedPath, screenlib::FileMode::Input);  // missing: the file-not-found dialog
     screenlib::FileLines in(m, kExtractedFileNumber);
-    RouteSink out;
-    out.onStart = [&] { routeStart(extractedPath); };
-    out.onLine = [&](const std::string& text) { routeLine(text); };
-    out.onEnd = [&](const std::string& text) { routeEnd(text); };
-    if (messages::findMessage(in, wanted, out) == messages::ScanResult::NotFound) {
+    const auto route = outputRoute(m, s, extractedPath, diskOutputPath());
+    if (messages::findMessage(in, wanted, *route) == messages::ScanResult::NotFound) {
         m.color(s.ALARMCOLOR);
         m.printLine("Message number " + wanted + " not found.");
         m.color(s.HICOLOR);

@@ -38,11 +38,12 @@ hdrbase::Database& database() {
 }
 
 // True when every word of the SQL is one the translation writes itself: its
-// keywords, the index's table, the value columns and "?" for each value.
+// keywords, the indexes' tables and columns, the value columns and "?" for each value.
 bool madeOfOwnWords(const std::string& sql) {
     static const std::set<std::string> own = [] {
         std::set<std::string> w = {"h.id", "IN",  "SELECT", "rowid", "FROM", "header_text", "WHERE", "MATCH", "?",
-                                   "NOT",  "AND", "OR",     "IS",    "NULL", "=",           ">=",    "<=",    "1", "0"};
+                                   "NOT",  "AND", "OR",     "IS",    "NULL", "=",           ">=",    "<=",    "1", "0",
+                                   "record", "place", "member", "id", "body_text"};
         for (const hdrbase::Field& f : hdrbase::kFields)
             if (!f.valueColumn.empty()) w.insert("h." + std::string(f.valueColumn));
         return w;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dostools/common/central_directory.h"
+#include "archive/central_directory.h"
 #include "dostools/common/zip_support.h"
 #include "fuzz_support.h"
 
@@ -40,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     FUZZ_CHECK(fd >= 0);
 
-    dostools::CentralDirectory directory;
+    archive::CentralDirectory directory;
     // Each entry with its own copies of the bytes its views show.
-    std::vector<std::pair<dostools::DirectoryEntry, std::string>> kept;
-    const bool taken = directory.read(fd, [&](const dostools::DirectoryEntry& e) {
+    std::vector<std::pair<archive::DirectoryEntry, std::string>> kept;
+    const bool taken = directory.read(fd, [&](const archive::DirectoryEntry& e) {
         kept.emplace_back(e, std::string(e.name) + std::string(e.extra));
     });
-    std::vector<dostools::DirectoryEntry> entries;
+    std::vector<archive::DirectoryEntry> entries;
     for (auto& [e, bytes] : kept) {
         const std::size_t nameSize = e.name.size();
         e.name = std::string_view(bytes).substr(0, nameSize);
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         FUZZ_CHECK(za != nullptr);
         FUZZ_CHECK(zip_get_num_entries(za, 0) == static_cast<zip_int64_t>(entries.size()));
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            const dostools::DirectoryEntry& e = entries[i];
+            const archive::DirectoryEntry& e = entries[i];
             const char* raw = zip_get_name(za, i, ZIP_FL_ENC_RAW);
             FUZZ_CHECK(raw != nullptr);
             std::string name(e.name);  // libzip reads a NUL in a name as a blank
@@ -77,10 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             FUZZ_CHECK(zip_file_get_external_attributes(za, i, 0, &opsys, &attributes) == 0);
             FUZZ_CHECK(opsys == (e.madeBy >> 8) && attributes == e.externalAttributes);
 
-            dostools::MemberData data;
-            if (!dostools::plainMember(e) || !directory.locate(fd, e, data)) continue;
+            archive::MemberData data;
+            if (!archive::plainMember(e) || !directory.locate(fd, e, data)) continue;
             bool exact = false;
-            FUZZ_CHECK(dostools::memberTime(za, i, exact) == static_cast<std::time_t>(dostools::entryTime(e, data.localExtra)));
+            FUZZ_CHECK(dostools::memberTime(za, i, exact) == static_cast<std::time_t>(archive::entryTime(e, data.localExtra)));
             std::string theirs;
             bool crcFailed = false;
             FUZZ_CHECK(libzipRaw(za, i, theirs, crcFailed));

@@ -16,6 +16,7 @@
 #include "hdrbase/database.h"
 #include "hdrbase/fields.h"
 #include "hdrbase/import.h"
+#include "hdrbase/archive_messages.h"
 #include "hdrbase/query.h"
 #include "hdrbase/record.h"
 #include "hdrbase/table.h"
@@ -45,9 +46,12 @@ std::string queryHelp() {
     for (const Field& f : kFields)
         if (f.kind != FieldKind::Number) textFields += " " + std::string(f.name);
     return "Queries:\n"
-           "  word \"a phrase\"      in any entry but the message number; case and accents never matter\n"
+           "  word \"a phrase\"      in any entry but the message number, or in the message's text;\n"
+           "                       case and accents never matter\n"
            "  subject:word         in one entry:" + textFields + "\n"
            "  subject:\"a phrase\"   a phrase in one entry;  subject:(a OR b)  a group in one entry\n"
+           "  body:word            in the message's text alone (indexed by the archive's import), also\n"
+           "                       body:\"a phrase\" and body:(a OR b)\n"
            "  word*                words that begin so;  * alone matches every record\n"
            "  number:1207          a message number, or a range number:1200..1299 (either end may be left open)\n"
            "  date:1992-10         YYYY, YYYY-MM or YYYY-MM-DD, or a range date:1992-10..1992-11\n"
@@ -121,6 +125,10 @@ struct InquiryOptions : QueryOptions {
     bool append = false;
 };
 
+struct ShowOptions : QueryOptions {
+    bool raw = false;
+};
+
 // --limit: a whole number of records, 1 or more; said so when it is not one.
 const CLI::Validator kRecordCount(
     [](std::string& value) -> std::string {
@@ -162,7 +170,11 @@ int importCommand(const ImportOptions& o, std::ostream& out, std::ostream& err) 
         c = importArchive(open, s.ZIPPATH + s.ZIPNAME, err, ::isatty(2) == 1);
     else
         c = importFile(open, o.file.empty() ? s.DBDATAPATH + "\\A4-in.txt" : o.file, err);
-    out << c.added << " records added, " << c.present << " already present, " << c.refused << " refused.\n";
+    out << c.added << " records added, " << c.present << " already present, " << c.refused << " refused";
+    if (c.archive)
+        out << "; " << c.indexed << (c.indexed == 1 ? " member" : " members") << " indexed, " << c.passed
+            << " passed over, " << c.gone << " gone";
+    out << ".\n";
     return c.refused ? kNothing : kDone;
 }
 
@@ -211,6 +223,69 @@ int inquiryCommand(const InquiryOptions& o, std::ostream& out, std::ostream& err
     }
     out << inquiryReport(w, o.append);
     return kDone;
+}
+
+// The host path of the archive ZIPPATH+ZIPNAME.
+std::string archivePath(const messages::Settings& s) {
+    try {
+        return screenlib::dospath::resolve(s.ZIPPATH + s.ZIPNAME);
+    } catch (const screenlib::HostError& e) {
+        throw Failure("cannot open the archive " + hostName(s.ZIPPATH + s.ZIPNAME), screenlib::errorMessage(e.number));
+    }
+}
+
+// A record as messages name it: its unique file name and number.
+std::string recordName(const std::string& record) {
+    return pcText(entryBytes(record, kFile)) + " " + pcText(entryBytes(record, kNumber));
+}
+
+int showCommand(const ShowOptions& o, std::ostream& out, std::ostream& err) {
+    const Condition c = condition(o.query, err);
+    const messages::Settings s = workAreaSettings();
+    Database db(databasePath(s), false, waitNotes(err));
+    const auto found = db.matches(c, o.order(), o.atMost());
+    if (found.empty()) return kNothing;
+    std::unique_ptr<ArchiveMessages> archive;  // opened for the first message with a place
+    std::set<std::string> changed;             // members reported once each
+    int status = kDone;
+    bool first = true;
+    std::string bytes, why;
+    for (const Match& m : found) {
+        const RecordPlace rp = db.placeOf(m.id);
+        if (rp.state != RecordPlace::State::Indexed) {
+            err << "hdrbase: show: " << recordName(m.record)
+                << (rp.state == RecordPlace::State::Gone
+                        ? " is no longer in the archive (its file was changed or taken out of it)\n"
+                        : ": its text is not indexed; run hdrbase import --archive\n");
+            status = kNothing;
+            continue;
+        }
+        if (!archive) archive = std::make_unique<ArchiveMessages>(archivePath(s));
+        switch (archive->read(db, rp.place, bytes, why)) {
+        case ArchiveMessages::Outcome::Read: break;
+        case ArchiveMessages::Outcome::Changed:
+            if (changed.insert(rp.place.member.entry.name).second)
+                err << "hdrbase: show: " << screenlib::caretForm(rp.place.member.entry.name)
+                    << " changed in the archive since it was indexed; run hdrbase import --archive\n";
+            status = kNothing;
+            continue;
+        case ArchiveMessages::Outcome::Unreadable:
+            err << "hdrbase: show: cannot read " << recordName(m.record) << " from the archive: " << why << "\n";
+            status = kNothing;
+            continue;
+        }
+        const auto lines = messageLines(bytes);
+        if (o.raw) {
+            // As the finder's disk route appends it: the extracted path, then the lines.
+            out << extractedPathLine(m.record) << "\r\n";
+            for (const auto& l : lines) out << l << "\r\n";
+        } else {
+            if (!first) out << "\n";
+            for (const auto& l : lines) out << pcLine(l) << "\n";
+        }
+        first = false;
+    }
+    return status;
 }
 
 // The first argument that is no option of hdrbase itself: the command.
@@ -273,6 +348,13 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     addQueryOptions(inquiry, qo);
     inquiry->add_flag("--append", qo.append, "add to the inquiry file instead of replacing it");
 
+    ShowOptions wo;
+    auto* show = app.add_subcommand("show", "print the messages that match, read from the archive by their places");
+    addQueryOptions(show, wo);
+    show->add_flag("--raw", wo.raw,
+                   "the bytes as postrak's disk route appends them: the line ptrktemp\\FILE, then the message's "
+                   "lines, each ended by carriage return and line feed");
+
     std::string commands;
     for (const CLI::App* sub : app.get_subcommands({})) commands += (commands.empty() ? "" : ", ") + sub->get_name();
     app.footer(std::string(kDescription) + "\nCommands: " + commands + "; hdrbase COMMAND --help tells one.\n\n" +
@@ -294,7 +376,11 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e, out, err);
-        const CLI::App* sub = imp->parsed() ? imp : search->parsed() ? search : inquiry->parsed() ? inquiry : nullptr;
+        const CLI::App* sub = imp->parsed()       ? imp
+                              : search->parsed()  ? search
+                              : inquiry->parsed() ? inquiry
+                              : show->parsed()    ? show
+                                                  : nullptr;
         err << "hdrbase: cannot read the command line: " << e.what() << " (hdrbase "
             << (sub ? sub->get_name() + " " : std::string()) << "--help tells the usage)\n";
         return kFailed;
@@ -319,6 +405,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     try {
         if (imp->parsed()) return importCommand(io, out, err);
         if (search->parsed()) return searchCommand(so, out, err, terminalWidth);
+        if (show->parsed()) return showCommand(wo, out, err);
         return inquiryCommand(qo, out, err);
     } catch (const Failure& f) {
         err << "hdrbase: " << screenlib::caretForm(f.what_failed()) << ": " << f.what() << "\n";

@@ -23,10 +23,14 @@ namespace {
 
 // "HDRB": the mark of this program's databases, and the version of their tables.
 constexpr int kApplicationId = 0x48445242;
-constexpr int kFormat = 1;
+// Format 1 held the records and their index; format 2 adds the tables of the
+// messages' text, which an older database is given when it is opened.
+constexpr int kFormat = 2;
 
 // The memory the full-text index gathers an import's terms in.
 constexpr int kIndexMemory = 32 * 1024 * 1024;
+// The same for the index of the messages' text, which takes some twenty times the terms.
+constexpr int kTextIndexMemory = 64 * 1024 * 1024;
 
 // The record bytes themselves, beside them the message number and the date as
 // numbers for the ranges, and a contentless full-text index of the text
@@ -59,6 +63,39 @@ std::string schema() {
     s += ",\n    content='', columnsize=0, tokenize='" + std::string(kTokenizer) + " " + kTokenizerOptions[0] + " " +
          kTokenizerOptions[1] + "'\n);\n";
     return s;
+}
+
+// The tables of the messages' text (format 2). The archive is the store of
+// the text: the database keeps each indexed member as its directory gave it
+// (to pass over an unchanged member, and to tell a changed one from the one
+// indexed) with its access points, each record's place (the bytes of its
+// message's lines in the member's text), and a contentless full-text index
+// of the text whose row is the place's. A place whose member is null is that
+// of a record no longer in the archive. A place made anew takes a new row
+// (never one used before), so that what the index still holds of a message
+// read before matches no record.
+std::string textSchema() {
+    return "\nCREATE TABLE member (\n"
+           "    id INTEGER PRIMARY KEY,\n"
+           "    name BLOB NOT NULL UNIQUE,\n"
+           "    crc INTEGER NOT NULL,\n"
+           "    compressed_size INTEGER NOT NULL,\n"
+           "    size INTEGER NOT NULL,\n"
+           "    header_offset INTEGER NOT NULL,\n"
+           "    method INTEGER NOT NULL,\n"
+           "    points BLOB NOT NULL DEFAULT x''\n"
+           ");\n"
+           "CREATE TABLE place (\n"
+           "    id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+           "    record INTEGER NOT NULL UNIQUE,\n"
+           "    member INTEGER,\n"
+           "    offset INTEGER,\n"
+           "    length INTEGER\n"
+           ");\n"
+           "CREATE INDEX place_member ON place(member);\n"
+           "CREATE VIRTUAL TABLE body_text USING fts5(\n"
+           "    body, content='', columnsize=0, tokenize='" +
+           std::string(kTokenizer) + " " + kTokenizerOptions[0] + " " + kTokenizerOptions[1] + "'\n);\n";
 }
 
 // hdrbase_entry(record, n): the text of entry n of a record, as the index
@@ -189,7 +226,7 @@ Database::Database(const std::string& hostPath, bool create, std::ostream* waitN
         db_.exec("BEGIN IMMEDIATE");
         try {
             if (db_.execAndGet("PRAGMA application_id").getInt() == 0) {
-                db_.exec(schema());
+                db_.exec(schema() + textSchema());
                 db_.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
                 db_.exec("PRAGMA user_version = " + std::to_string(kFormat));
             }
@@ -202,17 +239,19 @@ Database::Database(const std::string& hostPath, bool create, std::ostream* waitN
     }
     if (app != kApplicationId) throw foreign("it is not a database of hdrbase; it was left as it is");
     const int format = db_.execAndGet("PRAGMA user_version").getInt();
-    if (format != kFormat)
+    if (format != kFormat && format != 1)
         throw foreign("its tables are of format " + std::to_string(format) + ", this hdrbase reads format " +
-                      std::to_string(kFormat));
+                      std::to_string(kFormat) + " (and brings format 1 to it)");
     // The mark and the format number are not enough: the tables must be the ones this hdrbase reads.
     const std::string layout = db_.execAndGet(
         "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('header') ORDER BY cid)").getString();
     std::string columns = "id,record,digest";
     forEachValueField([&](const Field& f) { columns += "," + std::string(f.valueColumn); });
-    if (layout != columns || !db_.tableExists("header_text"))
-        throw foreign("it bears the mark of hdrbase's databases (format " + std::to_string(kFormat) +
+    const bool textTables = db_.tableExists("member") && db_.tableExists("place") && db_.tableExists("body_text");
+    if (layout != columns || !db_.tableExists("header_text") || (format == kFormat && !textTables))
+        throw foreign("it bears the mark of hdrbase's databases (format " + std::to_string(format) +
                       "), but its tables are not the ones hdrbase makes; it was left as it is");
+    if (format == 1) upgrade(format);
     db_.exec("PRAGMA cache_size = -16384");  // 16 MiB, whatever the number of records
     // Callable from the program's own statements only, never from a schema or a trigger.
     if (sqlite3_create_function_v2(db_.getHandle(), "hdrbase_entry", 2,
@@ -224,6 +263,28 @@ Database::Database(const std::string& hostPath, bool create, std::ostream* waitN
 }
 
 Database::~Database() = default;
+
+// Format 1 to 2: the text's tables added, the records as they are. Two runs
+// at once add them once.
+void Database::upgrade(int format) {
+    try {
+        db_.exec("BEGIN IMMEDIATE");
+        try {
+            if (db_.execAndGet("PRAGMA user_version").getInt() == format) {
+                db_.exec(textSchema());
+                db_.exec("PRAGMA user_version = " + std::to_string(kFormat));
+            }
+            db_.exec("COMMIT");
+        } catch (...) {
+            db_.exec("ROLLBACK");
+            throw;
+        }
+    } catch (const SQLite::Exception& e) {
+        throw Failure("cannot use the database " + path_,
+                      "its tables are of format " + std::to_string(format) + ", to which this hdrbase adds those of " +
+                          "the messages' text (format " + std::to_string(kFormat) + "), but it could not: " + reason(e));
+    }
+}
 
 // SQLite asks again and again while another holds the database; a pause of a
 // few milliseconds at first, then of 50, until busyTimeout has passed.
@@ -269,8 +330,10 @@ sqlite3_stmt* Database::prepare(const char* sql) {
 
 void Database::prepareInserts() {
     if (insert_) return;
-    lookUp_.reset(prepare("SELECT record FROM header WHERE substr(record, 1, 12) = ? AND digest = ?"));
+    lookUp_.reset(prepare("SELECT id, record FROM header WHERE substr(record, 1, 12) = ? AND digest = ?"));
     insert_.reset(prepare(insertStatement().c_str()));
+    place_.reset(prepare("INSERT OR REPLACE INTO place(record, member, offset, length) VALUES (?, ?, ?, ?)"));
+    body_.reset(prepare("INSERT INTO body_text(rowid, body) VALUES (?, ?)"));
     index_ = std::make_unique<SQLite::Statement>(db_, indexStatement());
 }
 
@@ -291,6 +354,8 @@ Database::Import::Import(Database& db) : db_(db) {
     // rolls back with this transaction like the rows.
     db_.db_.exec("INSERT INTO header_text(header_text, rank) VALUES('hashsize', " + std::to_string(kIndexMemory) +
                  ")");
+    db_.db_.exec("INSERT INTO body_text(body_text, rank) VALUES('hashsize', " + std::to_string(kTextIndexMemory) +
+                 ")");
     firstId_ = db_.db_.execAndGet("SELECT coalesce(max(id), 0) + 1 FROM header").getInt64();
 }
 
@@ -303,24 +368,35 @@ Database::Import::~Import() {
     }
 }
 
-bool Database::Import::add(std::string_view record) {
+namespace {
+
+// A statement's result code, thrown when it is a failure.
+int checked(sqlite3* h, int rc) {
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) throw SQLite::Exception(h, rc);
+    return rc;
+}
+
+}  // namespace
+
+bool Database::Import::add(std::string_view record) { return store(record).added; }
+
+Database::Import::Stored Database::Import::store(std::string_view record) {
     sqlite3* const h = db_.db_.getHandle();
-    const auto check = [&](int rc) {
-        if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) throw SQLite::Exception(h, rc);
-        return rc;
-    };
+    const auto check = [&](int rc) { return checked(h, rc); };
     const std::int64_t d = digest(record);
     sqlite3_stmt* const look = db_.lookUp_.get();
     const int keyLength = static_cast<int>(std::min<std::size_t>(record.size(), 12));
     check(sqlite3_bind_blob(look, 1, record.data(), keyLength, SQLITE_STATIC));
     check(sqlite3_bind_int64(look, 2, d));
     bool present = false;
+    std::int64_t id = 0;
     while (!present && check(sqlite3_step(look)) == SQLITE_ROW) {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(look, 0));
-        present = std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(look, 0))) == record;
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(look, 1));
+        present = std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(look, 1))) == record;
+        id = sqlite3_column_int64(look, 0);
     }
     sqlite3_reset(look);
-    if (present) return false;
+    if (present) return {id, false};
 
     sqlite3_stmt* const ins = db_.insert_.get();
     check(sqlite3_bind_blob(ins, 1, record.data(), static_cast<int>(record.size()), SQLITE_STATIC));
@@ -334,7 +410,152 @@ bool Database::Import::add(std::string_view record) {
     const int rc = sqlite3_step(ins);
     sqlite3_reset(ins);
     check(rc);
+    return {sqlite3_last_insert_rowid(h), true};
+}
+
+std::map<std::string, IndexedMember> Database::Import::members() {
+    std::map<std::string, IndexedMember> out;
+    SQLite::Statement st(db_.db_, "SELECT id, name, crc, compressed_size, size, header_offset, method FROM member");
+    while (st.executeStep()) {
+        IndexedMember m;
+        m.id = st.getColumn(0).getInt64();
+        const SQLite::Column name = st.getColumn(1);
+        m.entry.name.assign(static_cast<const char*>(name.getBlob()), static_cast<std::size_t>(name.getBytes()));
+        m.entry.crc = static_cast<std::uint32_t>(st.getColumn(2).getInt64());
+        m.entry.compressedSize = static_cast<std::uint64_t>(st.getColumn(3).getInt64());
+        m.entry.size = static_cast<std::uint64_t>(st.getColumn(4).getInt64());
+        m.entry.headerOffset = static_cast<std::uint64_t>(st.getColumn(5).getInt64());
+        m.entry.method = static_cast<std::uint16_t>(st.getColumn(6).getInt());
+        out.emplace(m.entry.name, std::move(m));
+    }
+    return out;
+}
+
+std::int64_t Database::Import::indexMember(const archive::MemberEntry& m) {
+    {
+        SQLite::Statement old(db_.db_, "SELECT id FROM member WHERE name = ?");
+        old.bind(1, m.name.data(), static_cast<int>(m.name.size()));
+        if (old.executeStep()) memberGone(old.getColumn(0).getInt64());
+    }
+    SQLite::Statement st(db_.db_,
+                         "INSERT INTO member(name, crc, compressed_size, size, header_offset, method) "
+                         "VALUES (?, ?, ?, ?, ?, ?)");
+    st.bind(1, m.name.data(), static_cast<int>(m.name.size()));
+    st.bind(2, static_cast<std::int64_t>(m.crc));
+    st.bind(3, static_cast<std::int64_t>(m.compressedSize));
+    st.bind(4, static_cast<std::int64_t>(m.size));
+    st.bind(5, static_cast<std::int64_t>(m.headerOffset));
+    st.bind(6, static_cast<int>(m.method));
+    st.exec();
+    return db_.db_.getLastInsertRowid();
+}
+
+void Database::Import::setPoints(std::int64_t member, const std::string& points) {
+    SQLite::Statement st(db_.db_, "UPDATE member SET points = ? WHERE id = ?");
+    st.bind(1, points.data(), static_cast<int>(points.size()));
+    st.bind(2, static_cast<std::int64_t>(member));
+    st.exec();
+}
+
+void Database::Import::moveMember(std::int64_t member, std::uint64_t headerOffset) {
+    SQLite::Statement st(db_.db_, "UPDATE member SET header_offset = ? WHERE id = ?");
+    st.bind(1, static_cast<std::int64_t>(headerOffset));
+    st.bind(2, static_cast<std::int64_t>(member));
+    st.exec();
+}
+
+void Database::Import::memberGone(std::int64_t member) {
+    SQLite::Statement mark(db_.db_, "UPDATE place SET member = NULL, offset = NULL, length = NULL WHERE member = ?");
+    mark.bind(1, static_cast<std::int64_t>(member));
+    mark.exec();
+    SQLite::Statement drop(db_.db_, "DELETE FROM member WHERE id = ?");
+    drop.bind(1, static_cast<std::int64_t>(member));
+    drop.exec();
+}
+
+bool Database::Import::place(std::int64_t record, std::int64_t member, std::uint64_t offset, std::uint64_t length,
+                             std::string_view text) {
+    sqlite3* const h = db_.db_.getHandle();
+    const auto check = [&](int rc) { return checked(h, rc); };
+    // Placed in this import already: kept here, a bit a record, instead of asked of the table.
+    const auto bit = static_cast<std::size_t>(record);
+    if (bit >= placed_.size()) placed_.resize(std::max(bit + 1, placed_.size() * 2));
+    if (placed_[bit]) return false;
+    placed_[bit] = true;
+
+    sqlite3_stmt* const pl = db_.place_.get();
+    check(sqlite3_bind_int64(pl, 1, record));
+    check(sqlite3_bind_int64(pl, 2, member));
+    check(sqlite3_bind_int64(pl, 3, static_cast<sqlite3_int64>(offset)));
+    check(sqlite3_bind_int64(pl, 4, static_cast<sqlite3_int64>(length)));
+    int rc = sqlite3_step(pl);
+    sqlite3_reset(pl);
+    check(rc);
+    const std::int64_t id = sqlite3_last_insert_rowid(h);
+
+    sqlite3_stmt* const body = db_.body_.get();
+    check(sqlite3_bind_int64(body, 1, id));
+    check(sqlite3_bind_text(body, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));
+    rc = sqlite3_step(body);
+    sqlite3_reset(body);
+    check(rc);
     return true;
+}
+
+std::optional<std::int64_t> Database::rowOf(std::string_view record) {
+    SQLite::Statement st(db_, "SELECT id, record FROM header WHERE substr(record, 1, 12) = ? AND digest = ?");
+    st.bind(1, record.data(), static_cast<int>(std::min<std::size_t>(record.size(), 12)));
+    st.bind(2, static_cast<std::int64_t>(digest(record)));
+    while (st.executeStep()) {
+        const SQLite::Column col = st.getColumn(1);
+        if (std::string_view(static_cast<const char*>(col.getBlob()), static_cast<std::size_t>(col.getBytes())) ==
+            record)
+            return st.getColumn(0).getInt64();
+    }
+    return std::nullopt;
+}
+
+RecordPlace Database::placeOf(std::int64_t record) {
+    SQLite::Statement st(db_,
+                         "SELECT p.member, p.offset, p.length, m.name, m.crc, m.compressed_size, m.size, "
+                         "m.header_offset, m.method FROM place p LEFT JOIN member m ON m.id = p.member "
+                         "WHERE p.record = ?");
+    st.bind(1, static_cast<std::int64_t>(record));
+    RecordPlace out;
+    if (!st.executeStep()) return out;
+    if (st.getColumn(0).isNull() || st.getColumn(3).isNull()) {
+        out.state = RecordPlace::State::Gone;
+        return out;
+    }
+    out.state = RecordPlace::State::Indexed;
+    Place& p = out.place;
+    p.member.id = st.getColumn(0).getInt64();
+    p.offset = static_cast<std::uint64_t>(st.getColumn(1).getInt64());
+    p.length = static_cast<std::uint64_t>(st.getColumn(2).getInt64());
+    const SQLite::Column name = st.getColumn(3);
+    p.member.entry.name.assign(static_cast<const char*>(name.getBlob()), static_cast<std::size_t>(name.getBytes()));
+    p.member.entry.crc = static_cast<std::uint32_t>(st.getColumn(4).getInt64());
+    p.member.entry.compressedSize = static_cast<std::uint64_t>(st.getColumn(5).getInt64());
+    p.member.entry.size = static_cast<std::uint64_t>(st.getColumn(6).getInt64());
+    p.member.entry.headerOffset = static_cast<std::uint64_t>(st.getColumn(7).getInt64());
+    p.member.entry.method = static_cast<std::uint16_t>(st.getColumn(8).getInt());
+    return out;
+}
+
+archive::PointsSource Database::pointsOf(std::int64_t member) {
+    sqlite3_blob* opened = nullptr;
+    if (sqlite3_blob_open(db_.getHandle(), "main", "member", "points", member, 0, &opened) != SQLITE_OK) {
+        sqlite3_blob_close(opened);
+        throw SQLite::Exception(db_.getHandle(), sqlite3_errcode(db_.getHandle()));
+    }
+    const std::shared_ptr<sqlite3_blob> blob(opened, sqlite3_blob_close);
+    archive::PointsSource source;
+    source.size = static_cast<std::uint64_t>(sqlite3_blob_bytes(opened));
+    source.read = [blob](std::uint64_t offset, void* into, std::size_t size) {
+        if (offset + size > static_cast<std::uint64_t>(sqlite3_blob_bytes(blob.get()))) return false;
+        return sqlite3_blob_read(blob.get(), into, static_cast<int>(size), static_cast<int>(offset)) == SQLITE_OK;
+    };
+    return source;
 }
 
 void Database::Import::commit() {
@@ -346,13 +567,25 @@ void Database::Import::commit() {
     done_ = true;
 }
 
-std::vector<std::string> Database::find(const Condition& c, Sort sort, std::optional<std::int64_t> limit) try {
-    std::string sql = "SELECT h.record FROM header h WHERE " + c.sql + " ORDER BY " + orderBy(sort);
+std::vector<std::string> Database::find(const Condition& c, Sort sort, std::optional<std::int64_t> limit) {
+    std::vector<std::string> out;
+    for (Match& m : matches(c, sort, limit)) out.push_back(std::move(m.record));
+    return out;
+}
+
+std::vector<Match> Database::matches(const Condition& c, Sort sort, std::optional<std::int64_t> limit) try {
+    std::string sql = "SELECT h.id, h.record FROM header h WHERE " + c.sql + " ORDER BY " + orderBy(sort);
     if (limit) sql += " LIMIT ?";
     SQLite::Statement st(db_, sql);
     bindAll(st, c);
     if (limit) st.bind(static_cast<int>(c.values.size()) + 1, static_cast<std::int64_t>(*limit));
-    return records(st);
+    std::vector<Match> out;
+    while (st.executeStep()) {
+        const SQLite::Column col = st.getColumn(1);
+        out.push_back({st.getColumn(0).getInt64(),
+                       std::string(static_cast<const char*>(col.getBlob()), static_cast<std::size_t>(col.getBytes()))});
+    }
+    return out;
 } catch (const SQLite::Exception& e) {
     throw Failure("cannot search the database " + path_, reason(e));
 }

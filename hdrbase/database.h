@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -17,6 +18,7 @@
 
 struct sqlite3_stmt;
 
+#include "archive/member_text.h"
 #include "hdrbase/fields.h"
 #include "hdrbase/query.h"
 
@@ -43,6 +45,34 @@ struct Sort {
     bool reverse = false;
 };
 
+// A member of the archive as its import indexed it.
+struct IndexedMember {
+    std::int64_t id = 0;
+    archive::MemberEntry entry;  // name, CRC-32, sizes, method and local header's offset; no data offset
+};
+
+// Where a record's message lies: its member as indexed and the bytes of its
+// lines in the member's text.
+struct Place {
+    IndexedMember member;
+    std::uint64_t offset = 0, length = 0;
+};
+
+struct RecordPlace {
+    enum class State {
+        NotIndexed,  // imported from a file only: no archive import has found it yet
+        Gone,        // its message is no longer in the archive
+        Indexed,
+    } state = State::NotIndexed;
+    Place place;  // when Indexed
+};
+
+// A record that matched, with its row.
+struct Match {
+    std::int64_t id = 0;
+    std::string record;
+};
+
 class Database {
 public:
     // Opens the database at the host path. With `create` a missing file is made
@@ -62,17 +92,53 @@ public:
         ~Import();
         // Stores the record unless the very same bytes are stored already; true when added.
         bool add(std::string_view record);
+        // The same, with the record's row.
+        struct Stored {
+            std::int64_t id;
+            bool added;
+        };
+        Stored store(std::string_view record);
+
+        // The archive's members as the last archive import indexed them, by stored name.
+        std::map<std::string, IndexedMember> members();
+        // A member to index anew (new, or changed since): its old places are
+        // marked no longer in the archive, its row made afresh; returns its id.
+        std::int64_t indexMember(const archive::MemberEntry& m);
+        // The access points of a member indexed anew, once its text is read.
+        void setPoints(std::int64_t member, const std::string& points);
+        // An indexed member that moved in the archive, unchanged otherwise.
+        void moveMember(std::int64_t member, std::uint64_t headerOffset);
+        // A member gone from the archive: its records stay, marked.
+        void memberGone(std::int64_t member);
+        // The place of a record's message in a member indexed anew and its
+        // text (UTF-8) for the text index; a record placed already in this
+        // import keeps its first place. True when placed.
+        bool place(std::int64_t record, std::int64_t member, std::uint64_t offset, std::uint64_t length,
+                   std::string_view text);
+
         // Indexes the records added and makes the import last.
         void commit();
+        // The database it imports into.
+        Database& database() { return db_; }
 
     private:
         Database& db_;
         std::int64_t firstId_ = 0;  // the first row this import adds
+        std::vector<bool> placed_;     // by record row: placed by this import
         bool done_ = false;
     };
 
+    // The row of the record of these bytes, when it is stored.
+    std::optional<std::int64_t> rowOf(std::string_view record);
+    // Where the message of a record is, when its text is indexed.
+    RecordPlace placeOf(std::int64_t record);
+    // The access points of an indexed member, read in parts where they are kept.
+    archive::PointsSource pointsOf(std::int64_t member);
+
     // The records that match, in the order `sort` gives, at most `limit` of them.
     std::vector<std::string> find(const Condition& c, Sort sort, std::optional<std::int64_t> limit);
+    // The same with each record's row, for its place.
+    std::vector<Match> matches(const Condition& c, Sort sort, std::optional<std::int64_t> limit);
     std::int64_t count(const Condition& c);
     // Hands each match to `take` in the order of find, holding one at a time.
     void each(const Condition& c, Sort sort, const std::function<void(std::string_view record)>& take);
@@ -99,6 +165,7 @@ public:
 
 private:
     void prepareInserts();
+    void upgrade(int format);
     static int onBusy(void* self, int count);
     static std::string reasonFor(const std::string& path, const SQLite::Exception& e);
 
@@ -112,7 +179,7 @@ private:
     struct Finalize {
         void operator()(sqlite3_stmt* st) const;
     };
-    std::unique_ptr<sqlite3_stmt, Finalize> lookUp_, insert_;
+    std::unique_ptr<sqlite3_stmt, Finalize> lookUp_, insert_, place_, body_;
     std::unique_ptr<SQLite::Statement> index_;
     sqlite3_stmt* prepare(const char* sql);
 };

@@ -1,12 +1,17 @@
 // Imports: the lines of an import file, or the header blocks of the archive's members.
 #include "hdrbase/import.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "archive/zip_reader.h"
 #include "hdrbase/record.h"
+#include "hdrbase/text_index.h"
 #include "messages/header_record.h"
 #include "screenlib/host/cp437.h"
 #include "screenlib/host/dospath.h"
@@ -102,8 +107,8 @@ std::unique_ptr<archive::ZipReader> openArchive(const std::string& dosPath, std:
 
 // Stores the records of a member's header blocks, its name the unique file
 // name; a block that the member's end cuts short is refused on `err`.
-void importMember(Database& database, Database::Import& tx, archive::ZipReader& zip, std::size_t index,
-                  std::string_view unique, const std::string& what, std::ostream& err, ImportCounts& c) {
+void importMember(Database::Import& tx, archive::ZipReader& zip, std::size_t index, std::string_view unique,
+                  const std::string& what, std::ostream& err, ImportCounts& c) {
     messages::HeaderBlock block;
     char record[messages::kRecordLength];
     try {
@@ -118,7 +123,58 @@ void importMember(Database& database, Database::Import& tx, archive::ZipReader& 
         err << "hdrbase: " << what << ": the file ends inside a header block; that block gives no record\n";
         ++c.refused;
     } catch (const SQLite::Exception& e) {
-        throw Failure("cannot store the records of " + what, database.reason(e) + "; nothing was stored");
+        throw Failure("cannot store the records of " + what, tx.database().reason(e) + "; nothing was stored");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An archive's file, open for reading its members' data where they lie.
+struct ArchiveFile {
+    explicit ArchiveFile(const std::string& host) : fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~ArchiveFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    ArchiveFile(const ArchiveFile&) = delete;
+    ArchiveFile& operator=(const ArchiveFile&) = delete;
+    int fd;
+};
+
+// Member `entry` (index `i` of `zip`): passed over when it is the one indexed
+// before, else indexed anew, its text with it where it can be read here.
+void importMember(Database::Import& tx, archive::ZipReader& zip, std::size_t i, int fd,
+                  const archive::MemberEntry* entry, std::map<std::string, IndexedMember>& known,
+                  std::string_view unique, const std::string& what, std::ostream& err, ImportCounts& c) {
+    if (!entry || !entry->readable) {
+        ++c.indexed;
+        importMember(tx, zip, i, unique, what, err, c);
+        return;
+    }
+    const auto old = known.find(entry->name);
+    if (old != known.end()) {
+        const archive::MemberEntry was = std::move(old->second.entry);
+        const std::int64_t id = old->second.id;
+        known.erase(old);  // what is left at the end is gone
+        if (was.crc == entry->crc && was.size == entry->size && was.compressedSize == entry->compressedSize &&
+            was.method == entry->method) {
+            if (was.headerOffset != entry->headerOffset) tx.moveMember(id, entry->headerOffset);
+            ++c.passed;
+            return;
+        }
+    }
+    ++c.indexed;
+    try {
+        const std::int64_t member = tx.indexMember(*entry);
+        const MemberCounts m = indexMember(tx, fd, *entry, member, unique, what, err);
+        c.added += m.added;
+        c.present += m.present;
+        c.refused += m.refused;
+    } catch (const archive::MemberTextError& e) {
+        throw Failure("cannot read " + what, e.reason + "; nothing was stored");
+    } catch (const SQLite::Exception& e) {
+        throw Failure("cannot store the records of " + what, tx.database().reason(e) + "; nothing was stored");
     }
 }
 
@@ -127,10 +183,21 @@ void importMember(Database& database, Database::Import& tx, archive::ZipReader& 
 ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, std::ostream& err, bool progress) {
     std::string host;
     const auto zip = openArchive(dosPath, host);
+    // The places of the members' data, from the directory as pkunzip reads
+    // it: the same entries as libzip's, in the same order. An archive of
+    // another form is read through libzip alone, its text not indexed.
+    const ArchiveFile file(host);
+    auto direct = file.fd >= 0 ? archive::readMembers(file.fd) : std::nullopt;
+    if (direct && direct->size() != zip->members()) direct.reset();
+    if (!direct)
+        err << "hdrbase: " << screenlib::caretForm(host) << ": the messages' text is not indexed: its directory is not of the plain form "
+            << "(one disk, no ZIP64 record) that hdrbase reads the members' places from\n";
     ImportCounts c;
+    c.archive = true;
     const std::vector<archive::MemberName> names = zip->memberNames();
     Database& database = db();
     Database::Import tx(database);
+    auto known = tx.members();
     for (std::size_t i = 0; i < names.size(); ++i) {
         const archive::MemberName& name = names[i];
         const std::string what = "member " + screenlib::caretForm(name.stored) + " of " + screenlib::caretForm(host);
@@ -140,10 +207,18 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
             ++c.refused;
             continue;
         }
-        importMember(database, tx, *zip, i, name.stored, what, err, c);
+        importMember(tx, *zip, i, file.fd, direct ? &(*direct)[i] : nullptr, known, name.stored, what, err, c);
         if (progress)
             err << "\rhdrbase: " << (i + 1) << " of " << names.size() << " archive members, "
                 << (c.added + c.present) << " records" << std::flush;
+    }
+    try {
+        for (const auto& [name, member] : known) {
+            tx.memberGone(member.id);
+            ++c.gone;
+        }
+    } catch (const SQLite::Exception& e) {
+        throw Failure("cannot store the records of " + host, database.reason(e) + "; nothing was stored");
     }
     if (progress) err << "\n";
     try {

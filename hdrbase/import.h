@@ -18,6 +18,10 @@ std::string hostName(const std::string& dosPath);
 
 struct ImportCounts {
     std::int64_t added = 0, present = 0, refused = 0;
+    // An archive's import: its members indexed (read), passed over (indexed
+    // before and unchanged) and gone from it since.
+    bool archive = false;
+    std::int64_t indexed = 0, passed = 0, gone = 0;
 };
 
 // Stores the header records that `lines` yields, in one transaction. A line
@@ -36,6 +40,10 @@ ImportCounts importFile(const OpenDatabase& db, const std::string& dosPath, std:
 // The records of every saved-messages file in the ZIP archive at the DOS path,
 // built from the members in memory by the converter's extraction, each member's
 // name the unique file name, both header layouts recognised; one transaction.
+// Each record gets the place of its message and its text in the text index.
+// A member indexed before and unchanged since (stored name, sizes, CRC-32) is
+// passed over unread; a changed one is indexed anew, its records that are no
+// longer in it marked so, as are those of a member gone from the archive.
 // With `progress`, a line on `err` tells the members done and the records so far.
 ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, std::ostream& err, bool progress);
 

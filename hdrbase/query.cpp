@@ -18,8 +18,17 @@ namespace {
 
 enum class Kind { All, Text, Range, Not, And, Or };
 
+// The two full-text indexes: of the records' entries, and of the messages' text.
+enum class Index { Header, Body };
+
+// The field of the messages' text, which no record entry holds.
+constexpr std::string_view kBodyField = "body";
+
+bool isField(std::string_view name) { return name == kBodyField || findField(name); }
+
 struct Node {
     Kind kind = Kind::All;
+    Index index = Index::Header;  // Text: which index it searches
     std::string column;  // Text: the index column, empty for any; Range: the value column (h.num, h.day)
     std::string text;    // Text: the word or phrase
     bool prefix = false;
@@ -104,9 +113,10 @@ std::vector<Token> lex(std::string_view q, std::vector<std::string>& lowerOperat
         const std::size_t colon = word.find(':');
         if (colon != std::string::npos && looksLikeField(word.substr(0, colon))) {
             t.field = lower(word.substr(0, colon));
-            if (!findField(t.field))
+            if (!isField(t.field))
                 throw QueryError("there is no field " + word.substr(0, colon) + ": (the fields are " +
-                                 fieldNames(", ") + "; \"" + word + "\" in quotes is searched as words)");
+                                 fieldNames(", ") + ", " + std::string(kBodyField) + "; \"" + word +
+                                 "\" in quotes is searched as words)");
             word.erase(0, colon + 1);
             if (word.empty()) {
                 if (i < q.size() && q[i] == '"') {
@@ -263,7 +273,15 @@ Node textNode(const Token& t) {
     n.text = t.text;
     n.prefix = t.prefix;
     if (const Field* f = findField(t.field)) n.column = std::string(f->textColumn);
-    return n;
+    if (t.field == kBodyField) n.index = Index::Body;
+    if (!t.field.empty()) return n;
+    // A free word or phrase: in any entry but the number, or in the text.
+    Node either;
+    either.kind = Kind::Or;
+    either.kids.push_back(n);
+    n.index = Index::Body;
+    either.kids.push_back(std::move(n));
+    return either;
 }
 
 // Bounds that keep a translated query within what the database's parsers
@@ -380,15 +398,18 @@ std::string quote(const std::string& s) {
     return out + "\"";
 }
 
-// The node as one full-text expression, when it can be one: words and
-// phrases joined by AND and OR, and NOT beside at least one positive term.
-std::optional<std::string> fullText(const Node& n) {
+// The node as one full-text expression of index `index`, when it can be one:
+// words and phrases of that index joined by AND and OR, and NOT beside at
+// least one positive term.
+std::optional<std::string> fullText(const Node& n, Index index) {
     switch (n.kind) {
-    case Kind::Text: return (n.column.empty() ? "" : n.column + " : ") + quote(n.text) + (n.prefix ? "*" : "");
+    case Kind::Text:
+        if (n.index != index) return std::nullopt;
+        return (n.column.empty() ? "" : n.column + " : ") + quote(n.text) + (n.prefix ? "*" : "");
     case Kind::Or: {
         std::string out;
         for (const Node& k : n.kids) {
-            const auto f = fullText(k);
+            const auto f = fullText(k, index);
             if (!f) return std::nullopt;
             out += (out.empty() ? "(" : " OR (") + *f + ")";
         }
@@ -398,12 +419,12 @@ std::optional<std::string> fullText(const Node& n) {
         std::string positive, negative;
         for (const Node& k : n.kids) {
             if (k.kind == Kind::Not) {
-                const auto f = fullText(k.kids.front());
+                const auto f = fullText(k.kids.front(), index);
                 if (!f) return std::nullopt;
                 negative += " NOT (" + *f + ")";
                 continue;
             }
-            const auto f = fullText(k);
+            const auto f = fullText(k, index);
             if (!f) return std::nullopt;
             positive += (positive.empty() ? "(" : " AND (") + *f + ")";
         }
@@ -414,12 +435,19 @@ std::optional<std::string> fullText(const Node& n) {
     }
 }
 
+// The node as one full-text expression of either index, and which.
+std::optional<std::pair<Index, std::string>> fullText(const Node& n) {
+    for (Index index : {Index::Header, Index::Body})
+        if (auto f = fullText(n, index)) return std::pair{index, std::move(*f)};
+    return std::nullopt;
+}
+
 class SqlWriter {
 public:
     explicit SqlWriter(Condition& out) : out_(out) {}
 
     std::string write(const Node& n) {
-        if (const auto f = fullText(n)) return match(*f);
+        if (const auto f = fullText(n)) return match(f->first, f->second);
         switch (n.kind) {
         case Kind::All: return "1";
         case Kind::Range: return range(n);
@@ -432,8 +460,14 @@ public:
     }
 
 private:
-    std::string match(const std::string& expr) {
+    // A match of the records' index is by the record's row; of the text's, by
+    // the row of the record's place in the archive (a record whose message is
+    // no longer there has none).
+    std::string match(Index index, const std::string& expr) {
         out_.values.emplace_back(expr);
+        if (index == Index::Body)
+            return "h.id IN (SELECT record FROM place WHERE member IS NOT NULL AND id IN "
+                   "(SELECT rowid FROM body_text WHERE body_text MATCH ?))";
         return "h.id IN (SELECT rowid FROM header_text WHERE header_text MATCH ?)";
     }
 
@@ -456,41 +490,45 @@ private:
         return s + ")";
     }
 
-    // The terms that the index can take go to it in one match; the rest are SQL.
+    // The terms that an index can take go to it in one match each; the rest are SQL.
     std::string andSql(const Node& n) {
-        Node indexed;
-        indexed.kind = Kind::And;
+        std::vector<std::string> parts;
         std::vector<const Node*> rest;
+        for (Index index : {Index::Header, Index::Body}) {
+            Node indexed;
+            indexed.kind = Kind::And;
+            std::vector<const Node*> taken;
+            for (const Node& k : n.kids) {
+                const Node& inner = k.kind == Kind::Not ? k.kids.front() : k;
+                if (!fullText(inner, index)) continue;
+                indexed.kids.push_back(k);
+                taken.push_back(&k);
+            }
+            if (indexed.kids.empty()) continue;
+            if (const auto f = fullText(indexed, index))
+                parts.push_back(match(index, *f));
+            else
+                rest.insert(rest.end(), taken.begin(), taken.end());
+        }
         for (const Node& k : n.kids) {
             const Node& inner = k.kind == Kind::Not ? k.kids.front() : k;
-            if (fullText(inner))
-                indexed.kids.push_back(k);
-            else
-                rest.push_back(&k);
-        }
-        std::vector<std::string> parts;
-        if (const auto f = fullText(indexed)) {
-            parts.push_back(match(*f));
-        } else {
-            for (const Node& k : indexed.kids) rest.push_back(&k);
+            if (!fullText(inner)) rest.push_back(&k);
         }
         for (const Node* k : rest) parts.push_back(write(*k));
         return join(parts, " AND ");
     }
 
     std::string orSql(const Node& n) {
-        Node indexed;
-        indexed.kind = Kind::Or;
         std::vector<std::string> parts;
-        std::vector<const Node*> rest;
-        for (const Node& k : n.kids) {
-            if (fullText(k))
-                indexed.kids.push_back(k);
-            else
-                rest.push_back(&k);
+        for (Index index : {Index::Header, Index::Body}) {
+            Node indexed;
+            indexed.kind = Kind::Or;
+            for (const Node& k : n.kids)
+                if (fullText(k, index)) indexed.kids.push_back(k);
+            if (!indexed.kids.empty()) parts.push_back(match(index, *fullText(indexed, index)));
         }
-        if (!indexed.kids.empty()) parts.push_back(match(*fullText(indexed)));
-        for (const Node* k : rest) parts.push_back(write(*k));
+        for (const Node& k : n.kids)
+            if (!fullText(k)) parts.push_back(write(k));
         return join(parts, " OR ");
     }
 

@@ -30,9 +30,11 @@ struct Condition {
 };
 
 // Translates a query:
-//   word, "a phrase"      in any entry but the number (case and accents aside)
+//   word, "a phrase"      in any entry but the number, or in the message's text
+//                         (case and accents aside)
 //   field:word, field:"a phrase", field:(group)
-//                         in one entry: file bbs date from to subject flags area
+//                         in one entry: file bbs date from to subject flags area,
+//                         or (body:) in the message's text alone
 //   word*                 a prefix
 //   number:N, number:A..B message numbers of any length, compared as numbers
 //   date:D, date:A..B     D is YYYY, YYYY-MM or YYYY-MM-DD, a day of the calendar;

@@ -25,8 +25,9 @@ std::string_view entryBytes(std::string_view record, std::size_t entry) {
 
 std::string_view entryWord(std::string_view record, std::size_t entry) { return trimmed(entryBytes(record, entry)); }
 
-std::string pcText(std::string_view bytes) {
-    bytes = trimmed(bytes);
+std::string pcText(std::string_view bytes) { return pcLine(trimmed(bytes)); }
+
+std::string pcLine(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + 8);
     while (!bytes.empty()) {
@@ -35,6 +36,19 @@ std::string pcText(std::string_view bytes) {
         while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) >= 0x20 &&
                static_cast<unsigned char>(bytes[run]) < 0x7F)
             ++run;
+        out.append(bytes.data(), run);
+        if (run < bytes.size()) out += screenlib::cp437ToUtf8(static_cast<unsigned char>(bytes[run++]));
+        bytes.remove_prefix(run);
+    }
+    return out;
+}
+
+std::string pcTextAsItStands(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    while (!bytes.empty()) {
+        std::size_t run = 0;
+        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x7F) ++run;
         out.append(bytes.data(), run);
         if (run < bytes.size()) out += screenlib::cp437ToUtf8(static_cast<unsigned char>(bytes[run++]));
         bytes.remove_prefix(run);

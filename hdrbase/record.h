@@ -20,6 +20,14 @@ std::string_view entryWord(std::string_view record, std::size_t entry);
 // terminal as a control.
 std::string pcText(std::string_view bytes);
 
+// A line of a message for people to read: PC characters as UTF-8, control
+// characters as the glyphs the PC shows for them, blanks as they stand.
+std::string pcLine(std::string_view bytes);
+
+// A message's text as the text index takes it: PC characters as UTF-8,
+// blanks and control characters as they stand.
+std::string pcTextAsItStands(std::string_view bytes);
+
 // Text for a query: valid UTF-8 as it stands, anything else read as PC characters.
 std::string queryText(std::string_view text);
 

@@ -2,6 +2,7 @@
 // the printer and the output file, with the bytes of postrak's own routes.
 #include "hdrbase/work_area.h"
 #include "postview/postview.h"
+#include "routes/message_routes.h"
 #include "screenlib/host/blanks.h"
 #include "screenlib/host/file_table.h"
 
@@ -47,9 +48,8 @@ Step Postview::printChosen() {
             note(messagesWord(done) + " printed; " + f.what_failed() + ": " + f.what(), true);
             return Step::List;
         }
-        m.lprint(hdrbase::extractedPathOf(r));
-        for (const auto& l : lines) m.lprint(l);
-        m.printerEndJob();
+        routes::PrinterRoute route(m, hdrbase::extractedPathOf(r));
+        routes::sendWhole(route, lines);
         ++done;
     }
     note(messagesWord(done) + " printed.", false);
@@ -78,8 +78,8 @@ Step Postview::appendChosen() {
             note(messagesWord(done) + " appended to " + *path + "; " + f.what_failed() + ": " + f.what(), true);
             return Step::List;
         }
-        m.writeLine(kOutputFileNumber, hdrbase::extractedPathOf(r));
-        for (const auto& l : lines) m.writeLine(kOutputFileNumber, l);
+        routes::DiskRoute route(m, kOutputFileNumber, hdrbase::extractedPathOf(r));  // into the file opened above
+        routes::sendWhole(route, lines);
         ++done;
     }
     m.close(kOutputFileNumber);

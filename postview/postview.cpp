@@ -4,6 +4,7 @@
 
 #include <SQLiteCpp/Exception.h>
 
+#include "hdrbase/archive_messages.h"
 #include "hdrbase/query.h"
 #include "hdrbase/work_area.h"
 #include "screenlib/host/cp437.h"
@@ -68,7 +69,7 @@ Step Postview::start() {
     } catch (const SQLite::Exception& e) {
         cannotStart(std::string("the database failed: ") + e.what());
     }
-    if (!text_) text_ = std::make_unique<hdrbase::ArchiveMessageText>(s);
+    if (!text_) text_ = std::make_unique<hdrbase::PlacedMessageText>(*db_, s);
     if (query_.empty()) return Step::QueryLine;
     return openQuery(query_);
 }

@@ -10,15 +10,15 @@
 
 #include <map>
 
-#include "dostools/common/central_directory.h"
+#include "archive/central_directory.h"
 #include "dostools/common/zip_support.h"
 #include "dostools_archive_support.h"
 
 namespace {
 
 using namespace archivetest;
-using dostools::CentralDirectory;
-using dostools::DirectoryEntry;
+using archive::CentralDirectory;
+using archive::DirectoryEntry;
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -117,10 +117,10 @@ TEST_F(DirectLookUp, EverydayArchivesAreTakenAndReadAsLibzipReadsThem) {
             ASSERT_EQ(zip_file_get_external_attributes(za, i, 0, &opsys, &attributes), 0);
             EXPECT_EQ(opsys, e.madeBy >> 8);
             EXPECT_EQ(attributes, e.externalAttributes);
-            dostools::MemberData data;
+            archive::MemberData data;
             ASSERT_TRUE(directory.locate(fd, e, data));
             bool exact = false;
-            EXPECT_EQ(dostools::entryTime(e, data.localExtra), dostools::memberTime(za, i, exact));
+            EXPECT_EQ(archive::entryTime(e, data.localExtra), dostools::memberTime(za, i, exact));
         }
         zip_discard(za);
         ::close(fd);

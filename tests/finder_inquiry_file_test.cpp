@@ -123,6 +123,27 @@ TEST_F(InquiryFileTest, ScreenRouteWaitsForAKeyAfterEachInquiry) {
     EXPECT_GE(keys.findFrame(bbsMessage("00011", 5, "a")[4]), 0);
 }
 
+// The page count starts again with each message of a run: the first message
+// leaves ten lines on its last page, and the second still pauses after its own
+// path line and first twenty lines.
+TEST_F(InquiryFileTest, ScreenRoutePagesEachMessageFromItsOwnStart) {
+    settings.OUTMODE = 1;
+    writeSettings();
+    const Lines second = bbsMessage("00012", 25, "b");
+    archive("921015.LNH", join({bbsMessage("00011", 30, "a"), second}));
+    inquiries(entry("921015.LNH", "00011") + "\r\n" + entry("921015.LNH", "00012") + "\r\n");
+    keys.type("G").type("1").type("k").type("2");
+    ASSERT_FALSE(run()) << "the run waits at the second message's end";
+    const Page& pause = frameWith("b line 20");
+    EXPECT_EQ(testsupport::text(pause, 25, 10, 25), "Press any key to continue");
+    EXPECT_EQ(rowTrim(pause, 1), "ptrktemp\\921015.LNH");
+    for (std::size_t k = 0; k < 20; ++k) EXPECT_EQ(rowTrim(pause, static_cast<int>(k) + 2), second[k]);
+    EXPECT_EQ(rowTrim(pause, 22), "");
+    // The last page starts on row 1 with the line after the pause.
+    for (std::size_t k = 20; k < second.size(); ++k) EXPECT_EQ(rowTrim(shown(), static_cast<int>(k) - 19), second[k]);
+    EXPECT_EQ(rowTrim(shown(), 8), "Press any key to continue.");
+}
+
 TEST_F(InquiryFileTest, FileNotFoundDialogKeys) {
     archive("921015.LNH", bbsMessage("00011", 5, "a"));
     inquiries(entry("MISSING1.LNH", "00011") + "\r\n" + entry("MISSING2.LNH", "00011") + "\r\n");

@@ -46,7 +46,7 @@ TEST_F(CommandTest, UsageHelpAndVersion) {
         const Outcome r = hdrbase(args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out.rfind("usage: hdrbase", 0), 0u) << r.out;
-        EXPECT_NE(r.out.find("Commands: import, search, inquiry;"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Commands: import, search, inquiry, show;"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("number:1200..1299"), std::string::npos);
         // The field line comes from the field table: every field but the number.
         EXPECT_NE(r.out.find("in one entry: file bbs date from to subject flags area\n"), std::string::npos) << r.out;
@@ -65,6 +65,7 @@ TEST_F(CommandTest, UsageHelpAndVersion) {
           "FIELD:{file,date,number,from,subject,area}"},
          {"--archive", "--append"}},
         {{"-C", "x", "inquiry", "--help"}, {"usage: hdrbase inquiry", "--append", "--sort", "--reverse"}, {"--archive", "--count"}},
+        {{"show", "--help"}, {"usage: hdrbase show", "--raw", "--sort", "body:word"}, {"--archive", "--count", "--append"}},
     };
     for (const auto& h : helps) {
         SCOPED_TRACE(h.args[h.args.size() - 2]);
@@ -82,8 +83,8 @@ TEST_F(CommandTest, UsageHelpAndVersion) {
     EXPECT_EQ(hdrbase({"-C", scratch.path().string()}).status, 2);
     const Outcome unknown = hdrbase({"serach", "x"});
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_EQ(unknown.err, "hdrbase: unknown command \"serach\"; commands: import, search, inquiry\n");
-    EXPECT_EQ(hdrbase({"-C", ".", "inqury"}).err, "hdrbase: unknown command \"inqury\"; commands: import, search, inquiry\n");
+    EXPECT_EQ(unknown.err, "hdrbase: unknown command \"serach\"; commands: import, search, inquiry, show\n");
+    EXPECT_EQ(hdrbase({"-C", ".", "inqury"}).err, "hdrbase: unknown command \"inqury\"; commands: import, search, inquiry, show\n");
     EXPECT_EQ(hdrbase({"serach", "--help"}).status, 2) << "named, not answered with the help";
     for (auto args : {std::vector<std::string>{"search", "--archive", "seed"}, std::vector<std::string>{"import", "--append"},
                       std::vector<std::string>{"inquiry", "--count", "seed"}}) {
@@ -291,7 +292,7 @@ TEST_F(CommandTest, BadInputIsReportedAndNothingWritten) {
         {"a query that is not closed", [] {}, {"search", "(seed"}, "hdrbase: cannot read the query: a ( is not closed"},
         {"an unknown field", [] {}, {"search", "subjet:modem"},
          "hdrbase: cannot read the query: there is no field subjet: (the fields are file, bbs, date, number, from, to, "
-         "subject, flags, area; \"subjet:modem\" in quotes is searched as words)"},
+         "subject, flags, area, body; \"subjet:modem\" in quotes is searched as words)"},
         {"a day not in the calendar", [] {}, {"inquiry", "date:1992-02-30"},
          "hdrbase: cannot read the query: date: takes a day of the calendar as YYYY, YYYY-MM or YYYY-MM-DD, or a "
          "range A..B of them: \"1992-02-30\" is not one"},

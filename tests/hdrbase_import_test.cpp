@@ -124,11 +124,15 @@ PRAGMA user_version = 1;
     EXPECT_EQ(r.out, "4 records added, 0 already present, 0 refused.\n");
     EXPECT_EQ(hdrbase({"search", "--count", "from:marta date:1992-10-14 number:1201"}).out, "1\n");
     EXPECT_EQ(hdrbase({"search", "--count", "area:radio OR subject:frost"}).out, "2\n");
-    EXPECT_EQ(schema(), before);
+    // Upgraded in place: the tables of the text added, the records' as they were.
+    const std::string upgraded = schema();
+    EXPECT_TRUE(upgraded.starts_with(before)) << upgraded;
+    EXPECT_NE(upgraded.find("CREATE VIRTUAL TABLE body_text"), std::string::npos) << upgraded;
+    EXPECT_EQ(testsupport::run({"sqlite3", databasePath().string(), "PRAGMA user_version"}).out, "2\n");
     // A new database gets the very same tables.
     fsys::remove(databasePath());
     ASSERT_EQ(hdrbase({"import"}).status, 0);
-    EXPECT_EQ(schema(), before);
+    EXPECT_EQ(schema(), upgraded);
 }
 
 TEST_F(ImportTest, LinesThatAreNoRecordsAreRefusedByNumberAndTheRestImported) {
@@ -284,11 +288,12 @@ TEST_F(ArchiveImportTest, TheArchiveGivesTheRecordsHarvstWrote) {
     const Outcome r = hdrbase({"import", "--archive"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "") << "no progress line when standard error is not a terminal";
-    EXPECT_EQ(r.out, "4 records added, 0 already present, 0 refused.\n");
+    EXPECT_EQ(r.out, "4 records added, 0 already present, 0 refused; 2 members indexed, 0 passed over, 0 gone.\n");
     // Sorted by file then number, as the import files were.
     EXPECT_EQ(hdrbase({"search", "--output=records", "--sort=file", "*"}).out, expected);
     EXPECT_FALSE(std::filesystem::exists(importPath())) << "nothing unpacked or written beside the database";
-    EXPECT_EQ(hdrbase({"import", "--archive"}).out, "0 records added, 4 already present, 0 refused.\n");
+    EXPECT_EQ(hdrbase({"import", "--archive"}).out,
+              "0 records added, 0 already present, 0 refused; 0 members indexed, 2 passed over, 0 gone.\n");
 }
 
 TEST_F(ArchiveImportTest, AFileOfBothLayoutsGivesTheBlocksOfBoth) {
@@ -296,7 +301,7 @@ TEST_F(ArchiveImportTest, AFileOfBothLayoutsGivesTheBlocksOfBoth) {
     harvstRun("MIXED.TXT", dosText(mixed), 1);
     const std::string expected = harvstRecords("MIXED.TXT", dosText(kOlx), 1) + harvstRecords("MIXED.TXT", dosText(kBw), 2);
     const Outcome r = hdrbase({"import", "--archive"});
-    EXPECT_EQ(r.out, "4 records added, 0 already present, 0 refused.\n");
+    EXPECT_EQ(r.out, "4 records added, 0 already present, 0 refused; 1 member indexed, 0 passed over, 0 gone.\n");
     EXPECT_EQ(hdrbase({"search", "--output=records", "--sort=file", "*"}).out.size(), expected.size());
     for (const auto& rec : recordsOf(expected)) {
         SCOPED_TRACE(rec);
@@ -318,7 +323,7 @@ TEST_F(ArchiveImportTest, MembersThatGiveNoRecordAreReportedAndTheRestImported) 
     ASSERT_EQ(zip.status, 0) << zip.err;
     const Outcome r = hdrbase({"import", "--archive"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "4 records added, 0 already present, 2 refused.\n");
+    EXPECT_EQ(r.out, "4 records added, 0 already present, 2 refused; 2 members indexed, 0 passed over, 0 gone.\n");
     const std::string archive = settings.ZIPPATH + settings.ZIPNAME;
     EXPECT_NE(r.err.find("hdrbase: member CUT.TXT of " + archive +
                          ": the file ends inside a header block; that block gives no record\n"),
@@ -353,7 +358,7 @@ TEST_F(ArchiveImportTest, OnlyMembersThatPkunzipDeliversByTheirNameAreIndexed) {
                                          });
     const Outcome r = hdrbase({"import", "--archive"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "2 records added, 0 already present, 6 refused.\n");
+    EXPECT_EQ(r.out, "2 records added, 0 already present, 6 refused; 2 members indexed, 0 passed over, 0 gone.\n");
     const std::string of = " of " + settings.ZIPPATH + settings.ZIPNAME + ": passed over: its name ";
     EXPECT_EQ(r.err, "hdrbase: member -o" + of + "begins with -, which pkunzip would take for an option\n"
                      "hdrbase: member a b" + of + "holds a blank, at which the unzip batch's line would split it\n"

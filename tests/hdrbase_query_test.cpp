@@ -170,7 +170,7 @@ TEST_F(QueryTest, QueriesThatCannotBeReadAreRefused) {
         // Days not in the calendar, ranges the wrong way round, fields that are none.
         "date:1992-02-30", "date:1993-02-29", "date:2020-13", "date:1992-04-31", "date:2020-00",
         "date:1992-11..1992-10", "date:1992-10-15..1992-10-14", "number:1299..1200", "number:00010..9",
-        "subjet:modem", "Subjet:(a OR b)", "body:word",
+        "subjet:modem", "Subjet:(a OR b)", "bodies:word",
         "\xe2\x94\x80\xe2\x94\x80",  // ──, box-drawing characters: no word
         "subject:\xc2\xab\xc2\xbb*",     // «» as a prefix
     };

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "dostools/common/central_directory.h"
+#include "archive/central_directory.h"
 #include "dostools/common/temp_file.h"
 #include "dostools/common/tool_support.h"
 #include "screenlib/host/time_zone.h"
@@ -45,7 +45,7 @@ zip_t* openArchive(const std::string& dosName, int flags,
 std::time_t memberTime(zip_t* za, zip_uint64_t index, bool& exact) {
     for (zip_flags_t where : {ZIP_FL_CENTRAL, ZIP_FL_LOCAL}) {
         zip_uint16_t len = 0;
-        const zip_uint8_t* d = zip_file_extra_field_get_by_id(za, index, kExtendedTimestamp, 0, &len, where);
+        const zip_uint8_t* d = zip_file_extra_field_get_by_id(za, index, archive::kExtendedTimestamp, 0, &len, where);
         if (d && len >= 5 && (d[0] & 1)) {
             std::uint32_t t = static_cast<std::uint32_t>(d[1]) | static_cast<std::uint32_t>(d[2]) << 8 |
                               static_cast<std::uint32_t>(d[3]) << 16 | static_cast<std::uint32_t>(d[4]) << 24;
@@ -62,13 +62,13 @@ std::time_t memberTime(zip_t* za, zip_uint64_t index, bool& exact) {
 
 bool setMemberTime(zip_t* za, zip_uint64_t index, std::time_t mtime) {
     const zip_flags_t both = ZIP_FL_LOCAL | ZIP_FL_CENTRAL;
-    if (zip_file_extra_fields_count_by_id(za, index, kExtendedTimestamp, both) > 0 &&
-        zip_file_extra_field_delete_by_id(za, index, kExtendedTimestamp, ZIP_EXTRA_FIELD_ALL, both) < 0)
+    if (zip_file_extra_fields_count_by_id(za, index, archive::kExtendedTimestamp, both) > 0 &&
+        zip_file_extra_field_delete_by_id(za, index, archive::kExtendedTimestamp, ZIP_EXTRA_FIELD_ALL, both) < 0)
         return false;
     auto t = static_cast<std::uint32_t>(mtime);
     const zip_uint8_t field[5] = {1, static_cast<zip_uint8_t>(t), static_cast<zip_uint8_t>(t >> 8),
                                   static_cast<zip_uint8_t>(t >> 16), static_cast<zip_uint8_t>(t >> 24)};
-    if (zip_file_extra_field_set(za, index, kExtendedTimestamp, ZIP_EXTRA_FIELD_NEW, field, sizeof field, both) < 0)
+    if (zip_file_extra_field_set(za, index, archive::kExtendedTimestamp, ZIP_EXTRA_FIELD_NEW, field, sizeof field, both) < 0)
         return false;
     return zip_file_set_mtime(za, index, mtime, 0) == 0;
 }

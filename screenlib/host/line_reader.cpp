@@ -24,6 +24,7 @@ void LineReader::refill() {
     if (pos_ > 0) {
         const bool known = nul_ == kNoNul || nul_ >= pos_;
         std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+        dropped_ += pos_;
         len_ -= pos_;
         if (nul_ != kNoNul && known) nul_ -= pos_;
         pos_ = 0;

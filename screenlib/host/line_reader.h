@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -59,6 +60,11 @@ public:
         return slowLine();
     }
 
+    // The bytes of the input taken so far: where the next line starts. A line
+    // is handed out with its line end, so after nextLine() this is where the
+    // line's carriage return and line feed end.
+    std::uint64_t offset() const { return dropped_ + pos_; }
+
     // Byte by byte, for readers of another shape: the next byte, or -1 at the
     // end; take() passes over the byte that peek() gave.
     int peek() { return pos_ < len_ || fill() ? static_cast<unsigned char>(buf_[pos_]) : -1; }
@@ -77,6 +83,7 @@ private:
     std::string buf_;  // the bytes read and not yet taken are buf_[pos_, len_)
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
+    std::uint64_t dropped_ = 0;  // bytes taken and moved out of the buffer
     bool ended_ = false;  // nothing to read beyond the buffer
     // The first character 0 at or after pos_, or kNoNul when there is none
     // before len_; an index below pos_ (bytes taken one by one) is not known.

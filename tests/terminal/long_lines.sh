@@ -19,7 +19,7 @@ sed -i "s|\"/usr/bin\"|\"$BUILD\"|" "$area/postrak.set"
 
 said=$(cd "$area" && ${limit[@]+"${limit[@]}"} "$BUILD/hdrbase" import --archive 2>&1) ||
     term_fail "hdrbase import --archive failed: $said"
-[ "$said" = "0 records added, 0 already present, 0 refused." ] || term_fail "hdrbase import --archive said: $said"
+[ "$said" = "0 records added, 0 already present, 0 refused; 2 members indexed, 0 passed over, 0 gone." ] || term_fail "hdrbase import --archive said: $said"
 
 term_start -e "COMSPEC=$BUILD/batchsh" "$area" ${limit[@]+"${limit[@]}"} "$BUILD/postrak"
 term_wait_for "Press G"

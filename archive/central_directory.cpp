@@ -1,5 +1,5 @@
 // The central directory of a plain ZIP archive, read in large pieces.
-#include "dostools/common/central_directory.h"
+#include "archive/central_directory.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 
 #include "screenlib/host/io.h"
 
-namespace dostools {
+namespace archive {
 
 namespace {
 
@@ -210,4 +210,4 @@ bool CentralDirectory::locate(int fd, const DirectoryEntry& e, MemberData& data)
     return wellFormedExtra(data.localExtra) && extraFields(data.localExtra, kExtendedTimestamp).size() <= 1;
 }
 
-}  // namespace dostools
+}  // namespace archive

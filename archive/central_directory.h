@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dostools {
+namespace archive {
 
 // One entry of the central directory, as its bytes stand.
 struct DirectoryEntry {
@@ -95,4 +95,4 @@ std::int64_t dosTimeToUnix(std::uint16_t dosTime, std::uint16_t dosDate);
 // of the local one, when it holds the time; else the DOS time.
 std::int64_t entryTime(const DirectoryEntry& e, std::string_view localExtra);
 
-}  // namespace dostools
+}  // namespace archive

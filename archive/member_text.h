@@ -1,0 +1,81 @@
+// The members of an archive as its central directory lists them, with where
+// each one's data lies; a member's text read once from its start, its access
+// points recorded on the way; and a range of its text read again later.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/access_points.h"
+
+namespace archive {
+
+// One member: what the directory says of it and where its data start.
+struct MemberEntry {
+    std::string name;  // the stored name, its bytes as written
+    std::uint32_t crc = 0;
+    std::uint64_t compressedSize = 0, size = 0;
+    std::uint64_t headerOffset = 0;  // of its local header
+    std::uint64_t dataOffset = 0;    // of its data, after the local header
+    std::uint16_t method = 0;        // 0 stored, 8 deflated
+    // Stored or deflated, not encrypted, its local header where the directory
+    // says: its text can be read here.
+    bool readable = false;
+
+    MemberShape shape() const { return {method, compressedSize, size}; }
+    // The same member: the same name, sizes, method, CRC-32 and place.
+    bool sameAs(const MemberEntry& o) const {
+        return name == o.name && crc == o.crc && compressedSize == o.compressedSize && size == o.size &&
+               method == o.method && headerOffset == o.headerOffset;
+    }
+};
+
+// The members of the archive open on `fd`, in the directory's order; none
+// when the directory is not of the plain form that the direct reader takes
+// (central_directory.h): then only libzip reads it.
+std::optional<std::vector<MemberEntry>> readMembers(int fd);
+
+// A member's text that cannot be read: the reason, for a message.
+struct MemberTextError {
+    std::string reason;
+};
+
+// A readable member's text, read once from its start: stored data as they
+// stand, deflated data inflated while the access points are recorded. The
+// size and CRC-32 are checked at the end; any failure is a MemberTextError.
+class MemberText {
+public:
+    MemberText(int fd, const MemberEntry& entry, AccessPointOptions options = {});
+    ~MemberText();
+    MemberText(const MemberText&) = delete;
+    MemberText& operator=(const MemberText&) = delete;
+
+    // Puts up to `room` bytes of the text at `into`; 0 at its end.
+    std::size_t read(char* into, std::size_t room);
+    // After the end: the access points to keep with the member (empty: none).
+    std::string points() const;
+
+private:
+    std::size_t inflate(char* into, std::size_t room);
+    void check();
+
+    int fd_;
+    MemberEntry entry_;
+    std::uint64_t taken_ = 0;  // compressed bytes given to the inflater, or stored bytes read
+    std::uint64_t text_ = 0;   // text handed out
+    std::uint32_t crc_ = 0;
+    bool ended_ = false;
+    std::vector<char> input_;
+    std::unique_ptr<IndexingInflater> inflater_;
+};
+
+// Reads `length` bytes of a readable member's text from `offset` into `out`,
+// from its access points `points` (see access_points.h).
+ReadStatus readText(int fd, const MemberEntry& entry, const PointsSource& points, std::uint64_t offset,
+                    std::size_t length, std::string& out);
+
+}  // namespace archive
