@@ -1,7 +1,6 @@
 // Text files by number on the host file system.
 #include "screenlib/host/file_table.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
