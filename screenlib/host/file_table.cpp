@@ -199,9 +199,8 @@ void FileTable::finishAppend(File& f, bool commit) {
     const bool keep = commit && !f.failed && f.fd >= 0;
     f.fd = -1;
     int failure = 0;
-    if (keep && !f.replacement.commit())
-        failure = errno == ENOSPC || errno == EDQUOT ? writeError(errno)
-                                                     : dospath::errorFromErrno(errno, f.hostPath, false);
+    // The same numbers as a failed write for the forcing to disk: 61 for a full disk, 75 else.
+    if (keep && !f.replacement.commit()) failure = dospath::errorFromErrno(errno, f.hostPath, false);
     if (!keep || failure) {
         f.replacement.discard();
         if (f.created) ::unlink(f.hostPath.c_str());
