@@ -6,13 +6,11 @@
 #   bench/access_points.sh BUILD_DIR [RUNS]     (medians of RUNS paired runs, default 5)
 # About 2.2 GB of scratch space under ${TMPDIR:-/tmp}, removed at the end.
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
 build=$(cd "${1:?usage: $0 BUILD_DIR [RUNS]}" && pwd)
-for tool in bench_access_points pkzip; do
-    [ -x "$build/$tool" ] || { echo "$build/$tool is not built" >&2; exit 1; }
-done
-command -v unzip >/dev/null || { echo "unzip is not installed" >&2; exit 1; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/access_points.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+need_built "$build" bench_access_points pkzip
+need_installed unzip
+make_scratch access_points
 for mib in 100 1024; do
     "$build/bench_access_points" "$scratch" "$mib" "${2:-5}"
 done

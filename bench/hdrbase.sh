@@ -13,21 +13,14 @@
 #      process, beside grep -c zeppelin over the import file. Best of 5 each.
 #   3. The peak resident memory of each import.
 set -euo pipefail
-build=$(cd "${1:?usage: $0 BUILD_DIR [RECORDS...]}" && pwd)
-shift
-counts=("$@")
-((${#counts[@]})) || counts=(100000 1000000)
-for tool in hdrbase bench_hdrbase; do
-    [ -x "$build/$tool" ] || { echo "$build/$tool is not built" >&2; exit 1; }
-done
-command -v sqlite3 >/dev/null || { echo "the sqlite3 shell is missing (apt-get install sqlite3)" >&2; exit 1; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/hdrbase-bench.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/common.sh"
+records_args "100000 1000000" "$@"
+need_built "$build" hdrbase bench_hdrbase
+need_installed sqlite3
+make_scratch hdrbase-bench
 
 # run COMMAND...: "status seconds peak-KiB" of one run, its output read and dropped.
 run() { "$build/bench_hdrbase" run "$@"; }
-fail() { echo "hdrbase.sh: $*" >&2; exit 1; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # The reference import: a table of the same rows and the same full-text index.
 cat >"$scratch/reference.sql" <<'EOF'
@@ -46,10 +39,7 @@ printf '%-9s %9s %9s %6s %11s %11s %9s %8s %8s\n' records "import s" "sqlite3 s"
     "search s" "grep s" "ratio"
 for n in "${counts[@]}"; do
     area="$scratch/n$n"
-    mkdir -p "$area/dbdata"
-    printf '%s\r\n' "1,7,14,12,\"$area/\",\"$area\",\"$build\",\"MSGS.ZIP\",\"INQUIRY.TXT\"" \
-        "1,1,1,\" OLX (or OLXTD) or SLMR \",\"PKZIP\",\"Alpha 4 (v. 1) \",\"$area/SAVED.TXT\"" \
-        "\"$area\",\"$area\",\"$area/dbdata\",\"MSGHEAD\"" >"$area/postrak.set"
+    work_area "$area"
     rare=$("$build/bench_hdrbase" generate "$area/dbdata/A4-in.txt" "$area/rows.tsv" "$n")
 
     import_s=() reference_s=() import_kb=0 reference_kb=0

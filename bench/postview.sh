@@ -13,29 +13,18 @@
 # For the last count, the real postview waits at its list in an 80x25 tmux
 # terminal for 5 seconds: the CPU time it used meanwhile.
 set -euo pipefail
-build=$(cd "${1:?usage: $0 BUILD_DIR [RECORDS...]}" && pwd)
-shift
-counts=("$@")
-((${#counts[@]})) || counts=(10000 1000000)
-for tool in hdrbase postview bench_hdrbase bench_postview; do
-    [ -x "$build/$tool" ] || { echo "$build/$tool is not built" >&2; exit 1; }
-done
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/postview-bench.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/common.sh"
+records_args "10000 1000000" "$@"
+need_built "$build" hdrbase postview bench_hdrbase bench_postview
+make_scratch postview-bench
 
 run() { "$build/bench_hdrbase" run "$@"; }
-fail() { echo "postview.sh: $*" >&2; exit 1; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-best() { printf '%s\n' "$@" | sort -g | head -1; }
 
 printf '%-9s %9s %10s %7s %9s %7s %10s %10s %10s\n' records "count s" "process s" ratio "first s" "End s" "End ratio" \
     "peak KiB" "count KiB"
 for n in "${counts[@]}"; do
     area="$scratch/n$n"
-    mkdir -p "$area/dbdata"
-    printf '%s\r\n' "1,7,14,12,\"$area/\",\"$area\",\"$build\",\"MSGS.ZIP\",\"INQUIRY.TXT\"" \
-        "1,1,1,\" OLX (or OLXTD) or SLMR \",\"PKZIP\",\"Alpha 4 (v. 1) \",\"$area/SAVED.TXT\"" \
-        "\"$area\",\"$area\",\"$area/dbdata\",\"MSGHEAD\"" >"$area/postrak.set"
+    work_area "$area"
     "$build/bench_hdrbase" generate "$area/dbdata/A4-in.txt" "$area/rows.tsv" "$n" >/dev/null
     (cd "$area" && "$build/hdrbase" import >/dev/null)
     [ "$(cd "$area" && "$build/hdrbase" search --count '*')" = "$n" ] || fail "the database holds other than $n records"

@@ -9,17 +9,15 @@
 #      batch through batchsh and pkunzip, the scan, disk output; no key is needed.
 #      Its peak memory (VmHWM) is read while it shows "End of run.".
 source "$(dirname "$0")/../tests/terminal/lib.sh"
+source "$(dirname "$0")/common.sh"
 term_init "$1"
 shift
 sizes=("$@")
 ((${#sizes[@]})) || sizes=(10 100)
-for tool in bench_search postrak batchsh pkunzip; do
-    [ -x "$BUILD/$tool" ] || { echo "$BUILD/$tool is not built" >&2; exit 1; }
-done
+need_built "$BUILD" bench_search postrak batchsh pkunzip
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
-best() { printf '%s\n' "$@" | sort -n | head -1; }
 
 printf '%-6s %10s %10s %12s %10s %14s %12s %14s\n' "MB" "lines" "wc -l s" "scan s" "scan MB/s" "scan peak KB" \
     "postrak s" "postrak KB"

@@ -17,15 +17,12 @@
 #   8. the finder's processor time while it waits at its main menu (bench/idle_cpu.sh).
 # About 6 GB of scratch space under ${TMPDIR:-/tmp}, removed at the end.
 source "$(dirname "$0")/../tests/terminal/lib.sh"
+source "$(dirname "$0")/common.sh"
 term_init "$1"
 runs=${2:-5}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in pkzip pkunzip batchsh postrak; do
-    [ -x "$BUILD/$tool" ] || { echo "$BUILD/$tool is not built" >&2; exit 1; }
-done
-for tool in zip unzip awk sync; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
-done
+need_built "$BUILD" pkzip pkunzip batchsh postrak
+need_installed zip unzip awk sync
 free_kb=$(df -Pk "$SCRATCH" | awk 'NR == 2 { print $4 }')
 ((free_kb > 7 * 1024 * 1024)) || { echo "less than 7 GB free under $SCRATCH" >&2; exit 1; }
 cd "$SCRATCH"

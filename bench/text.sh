@@ -29,19 +29,16 @@
 # Rows whose command this hdrbase does not have yet say so instead of a number.
 # About 5 GB of scratch space under ${TMPDIR:-/tmp} at the most, removed at the end.
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
 build=$(cd "${1:?usage: $0 BUILD_DIR [RUNS]}" && pwd)
 runs=${2:-3}
 notmuch_runs=${NOTMUCH_RUNS:-1}
 scale=${BENCH_SCALE:-1}
 kinds=${BENCH_KINDS:-own dense}
-for tool in hdrbase pkzip bench_text bench_hdrbase; do
-    [ -x "$build/$tool" ] || { echo "$build/$tool is not built" >&2; exit 1; }
-done
-for tool in zip unzip notmuch awk; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh)" >&2; exit 1; }
-done
-work=$(mktemp -d "${TMPDIR:-/tmp}/text-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+need_built "$build" hdrbase pkzip bench_text bench_hdrbase
+need_installed zip unzip notmuch awk
+make_scratch text-bench
+work=$scratch
 free_kb=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
 need_kb=$(awk -v s="$scale" 'BEGIN { printf "%d", s * 6 * 1024 * 1024 }')
 ((free_kb > need_kb)) || { echo "less than $((need_kb / 1024 / 1024)) GB free under $work" >&2; exit 1; }
@@ -53,7 +50,6 @@ megabytes() { awk -v b="$1" -v m=$mib 'BEGIN { printf "%.1f MB", b / m }'; }
 
 # ---- measuring ----
 
-fail() { echo "text.sh: $*" >&2; exit 1; }
 # run COMMAND...: "seconds peak-KiB" of one run, its output read from a pipe and
 # dropped (grep -c into /dev/null would stop at the first match); fails when
 # the command does.

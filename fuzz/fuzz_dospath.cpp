@@ -23,10 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)laidOut;
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::size_t lf = input.find('\n');
-    const std::string_view path = input.substr(0, lf);
-    const std::string_view name = lf == std::string_view::npos ? std::string_view() : input.substr(lf + 1);
+    const auto [path, name] = fuzzsupport::firstLine(data, size);
 
     try {
         const std::string host = dp::translate(path);

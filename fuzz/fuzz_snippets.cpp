@@ -23,10 +23,8 @@ std::size_t cells(const std::string& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::size_t end = input.find('\n');
-    const std::string query = input.substr(0, end);
-    const std::string rest = end == std::string::npos ? std::string() : input.substr(end + 1);
+    const auto [queryText, restText] = fuzzsupport::firstLine(data, size);
+    const std::string query(queryText), rest(restText);
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < rest.size() && lines.size() < 500;) {
         const std::size_t next = rest.find('\n', at);

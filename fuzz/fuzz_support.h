@@ -17,6 +17,18 @@ namespace fuzzsupport {
 
 [[noreturn]] void checkFailed(const char* what, const char* file, int line);
 
+// An input cut at its first line feed: the line before it, and what follows
+// it (empty when there is none).
+struct FirstLine {
+    std::string_view line, rest;
+};
+inline FirstLine firstLine(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t lf = input.find('\n');
+    if (lf == std::string_view::npos) return {input, {}};
+    return {input.substr(0, lf), input.substr(lf + 1)};
+}
+
 // A fresh directory for this process, made the current directory, with drive
 // C: mapped to it. Made on the first call; the same path afterwards.
 const std::string& scratchDir();

@@ -11,10 +11,8 @@
 #include "hdrbase/snippets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::size_t end = input.find('\n');
-    const std::string query = input.substr(0, end);
-    const std::string rest = end == std::string::npos ? std::string() : input.substr(end + 1);
+    const auto [queryText, restText] = fuzzsupport::firstLine(data, size);
+    const std::string query(queryText), rest(restText);
 
     // Every record once, in trees: a thread starts at depth 0, and a reply
     // stands at most one step below the line before it.

@@ -12,6 +12,7 @@
 
 #include "support/process.h"
 #include "support/test_support.h"
+#include "support/zip_bytes.h"
 
 namespace archivetest {
 
@@ -67,14 +68,8 @@ inline std::uint32_t crc32Of(const std::string& data) {
 // Writes a ZIP archive of stored (uncompressed) members.
 inline void writeStoredZip(const fsys::path& path, const std::vector<Entry>& entries) {
     std::string body, central;
-    auto put16 = [](std::string& s, unsigned v) {
-        s.push_back(static_cast<char>(v & 0xff));
-        s.push_back(static_cast<char>((v >> 8) & 0xff));
-    };
-    auto put32 = [&](std::string& s, std::uint32_t v) {
-        put16(s, v & 0xffff);
-        put16(s, v >> 16);
-    };
+    using testsupport::put16;
+    using testsupport::put32;
     const unsigned dosTime = (12u << 11), dosDate = ((2020u - 1980u) << 9) | (1u << 5) | 1u;
     for (const Entry& e : entries) {
         std::uint32_t offset = static_cast<std::uint32_t>(body.size());
@@ -111,15 +106,7 @@ inline void writeStoredZip(const fsys::path& path, const std::vector<Entry>& ent
         put32(central, offset);
         central += e.name + e.centralExtra;
     }
-    std::string end;
-    put32(end, 0x06054b50);
-    put16(end, 0);
-    put16(end, 0);
-    put16(end, static_cast<unsigned>(entries.size()));
-    put16(end, static_cast<unsigned>(entries.size()));
-    put32(end, static_cast<std::uint32_t>(central.size()));
-    put32(end, static_cast<std::uint32_t>(body.size()));
-    put16(end, 0);
+    const std::string end = testsupport::zipEndRecord(entries.size(), central.size(), static_cast<std::uint32_t>(body.size()));
     testsupport::writeFile(path, body + central + end);
 }
 

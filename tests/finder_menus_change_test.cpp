@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "finder_menus_fixture.h"
+#include "screenlib/host/replacement.h"
 
 using messages::settingsText;
 
@@ -9,18 +10,16 @@ namespace {
 
 class ChangeMenuTest : public menutest::MenuTest {
 protected:
-    // Short values, so that every caption row holds its whole text.
+    // Short values, so that every caption row holds its whole text: the work
+    // area's short paths (work, dbdata) and names (MSGS.ZIP, INQUIRY.TXT,
+    // MSGHEAD), the other places on drives.
     ChangeMenuTest() {
+        useShortPaths();
         settings.ZIPPATH = "A:";
-        settings.ZIPNAME = "MSGS.ZIP";
-        settings.WORKDIR = "work";
         settings.PACKERPATH = "C:\\PK";
-        settings.INQFILE = "INQUIRY.TXT";
         settings.READERPATH = "C:\\OLX";
         settings.SAVEDFILE = "C:\\OLX\\SAVED.TXT";
         settings.DBPROGPATH = "C:\\A4";
-        settings.DBDATAPATH = "dbdata";
-        settings.HEADERNAME = "MSGHEAD";
         writeSettings();
     }
     // Enter on all ten path screens.
@@ -194,6 +193,7 @@ TEST_F(ChangeMenuTest, ReaderScreenTogglesAndAccepts) {
 
 TEST_F(ChangeMenuTest, AcceptLineStandsInThePrintZoneAfterTheReaderNumber) {
     // A save that cannot write its file reports at the cursor, below the accept line.
+    const screenlib::host::Replacement::FixedNameForTesting fixed{".new~"};
     std::filesystem::create_directory(scratch / "postrak.set.new~");
     settings.READER = 2;
     settings.READERNAME = " BlueWave ";

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "finder/settings.h"
+#include "screenlib/host/replacement.h"
 #include "support/finder_area.h"
 
 using testsupport::readFile;
@@ -93,6 +94,7 @@ TEST_F(SettingsTest, FailedSaveLeavesTheOldFileWhole) {
     finder::saveSettings(m, settings);
     const std::string before = readFile(scratch / "postrak.set");
     // A directory in the way of the new file makes the save fail before the rename.
+    const screenlib::host::Replacement::FixedNameForTesting fixed{".new~"};
     std::filesystem::create_directory(scratch / "postrak.set.new~");
     messages::Settings s = settings;
     s.BGCOLOR = 4;
@@ -108,6 +110,7 @@ TEST_F(SettingsTest, FullDiskDuringSaveLeavesTheOldFileWhole) {
     std::filesystem::permissions(scratch / "postrak.set",
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     // The new file is written beside the old one; make that place a full device.
+    const screenlib::host::Replacement::FixedNameForTesting fixed{".new~"};
     std::filesystem::create_symlink("/dev/full", scratch / "postrak.set.new~");
     const auto deviceMode = std::filesystem::status("/dev/full").permissions();
     messages::Settings s = settings;

@@ -195,7 +195,8 @@ TEST_F(CommandTest, InquiryFileIsWrittenInItsColumnsAndReplacedOrAppended) {
                          "then F, then G.\n");
     // The file name in columns 1-12, the number's five characters unchanged in 15-19.
     EXPECT_EQ(readFile(inquiryPath()), "921015.LNH    12   \r\n921015.LNH    1201 \r\n");
-    EXPECT_FALSE(fsys::exists(inquiryPath().string() + ".new~"));
+    for (const auto& e : fsys::directory_iterator(inquiryPath().parent_path()))  // no temporary file left beside it
+        EXPECT_FALSE(e.path().filename().string().starts_with(inquiryPath().filename().string() + ".")) << e.path();
 
     const Outcome more = hdrbase({"inquiry", "--append", "frost"});
     EXPECT_EQ(more.out.substr(0, more.out.find('\n')), "1 entry added to " + where + ".");

@@ -36,15 +36,19 @@ protected:
         testsupport::writeFile(importPath(), harvstRecords(name, content, reader));
         ASSERT_EQ(hdrbase({"import"}).status, 0);
     }
+    // The thread table of search --output=threads over the records of one file.
+    std::string threadsOf(const std::string& name, const std::string& content, int reader) {
+        importFile(name, content, reader);
+        const auto r = hdrbase({"search", "--output=threads", "*"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    }
 };
 
 TEST_F(ThreadsTest, ReplyChainOfTheBbsLayoutIsATreeByReplyNumbers) {
-    importFile("921014.LNH", threadtest::bbsChain(), 1);
-    const auto r = hdrbase({"search", "--output=threads", "*"});
-    ASSERT_EQ(r.status, 0) << r.err;
     // 303's subject would link it to 300 too; its reply entry does. 305 names
     // 300 from another conference: no link, and its own thread.
-    EXPECT_EQ(r.out,
+    EXPECT_EQ(threadsOf("921014.LNH", threadtest::bbsChain(), 1),
               "File        Number  Date        From          Subject           Area\n"
               "921014.LNH     300  1992-10-14  Marta Quayle  Seed swap         Gardeners' Corner\n"
               "921014.LNH     301  1992-10-14  Tobias Wren     Beans           Gardeners' Corner\n"
@@ -55,10 +59,7 @@ TEST_F(ThreadsTest, ReplyChainOfTheBbsLayoutIsATreeByReplyNumbers) {
 }
 
 TEST_F(ThreadsTest, BlueWaveChainIsLinkedByItsSubject) {
-    importFile("921102.CDR", threadtest::blueWaveChain(), 2);
-    const auto r = hdrbase({"search", "--output=threads", "*"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
+    EXPECT_EQ(threadsOf("921102.CDR", threadtest::blueWaveChain(), 2),
               "File        Number  Date        From          Subject              Area\n"
               "921102.CDR      10  1992-11-02  Pavel Ostrow  Antenna              CEDAR HOLLOW - RADIO\n"
               "921102.CDR      11  1992-11-02  Greta Lind      Re: Antenna        CEDAR HOLLOW - RADIO\n"

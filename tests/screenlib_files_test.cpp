@@ -148,47 +148,57 @@ TEST_F(FilesTest, WritingAppendingAndReplacing) {
     t.close(9);  // closing a number that is not open is no error
 }
 
-TEST_F(FilesTest, AtomicOutputReplacesOnlyAtClose) {
+// A file saved whole, in each of the three modes: it changes only at close,
+// through a link where it really lies, keeping its permissions, and nothing
+// else is left beside it.
+TEST_F(FilesTest, SavedWholeReplacesOnlyAtCloseThroughALinkKeepingThePermissions) {
+    struct Case {
+        FileMode mode;
+        const char* want;
+    };
+    for (const Case& c : {Case{FileMode::OutputAtomic, "new\r\n"}, Case{FileMode::OutputLocked, "new\r\n"},
+                          Case{FileMode::AppendAtomic, "old\r\nnew\r\n"}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        std::filesystem::remove_all(dir / "area");
+        std::filesystem::create_directory(dir / "area");
+        writeFile(dir / "area" / "real.txt", "old\r\n");
+        ::chmod((dir / "area" / "real.txt").c_str(), 0640);
+        std::filesystem::create_symlink("real.txt", dir / "area" / "postrak.set");
+        t.open(1, "AREA\\POSTRAK.SET", c.mode);
+        t.write(1, "new");
+        EXPECT_EQ(readFile(dir / "area" / "real.txt"), "old\r\n");
+        t.close(1);
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / "area" / "postrak.set"));
+        EXPECT_EQ(readFile(dir / "area" / "real.txt"), c.want);
+        struct stat st;
+        ASSERT_EQ(::stat((dir / "area" / "real.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "area")) names.insert(e.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"postrak.set", "real.txt"}));
+    }
+}
+
+// Two saves of one file at once, each under a temporary name of its own:
+// both succeed, and the file is the whole of one of them.
+TEST_F(FilesTest, TwoSavesAtOnceEachBuildApart) {
     writeFile(dir / "postrak.set", "old");
     t.open(1, "postrak.set", FileMode::OutputAtomic);
-    t.write(1, "new");
-    EXPECT_EQ(readFile(dir / "postrak.set"), "old");
+    t.open(2, "postrak.set", FileMode::OutputAtomic);
+    t.write(1, "first");
+    t.write(2, "second");
     t.close(1);
-    EXPECT_EQ(readFile(dir / "postrak.set"), "new\r\n");
-    EXPECT_FALSE(std::filesystem::exists(dir / "postrak.set.new~"));
+    EXPECT_EQ(readFile(dir / "postrak.set"), "first\r\n");
+    t.close(2);
+    EXPECT_EQ(readFile(dir / "postrak.set"), "second\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
-TEST_F(FilesTest, AtomicOutputFollowsALinkAndKeepsThePermissions) {
-    writeFile(dir / "real.set", "old");
-    ::chmod((dir / "real.set").c_str(), 0640);
-    std::filesystem::create_symlink("real.set", dir / "postrak.set");
-    t.open(1, "postrak.set", FileMode::OutputAtomic);
-    t.write(1, "new");
-    t.close(1);
-    EXPECT_TRUE(std::filesystem::is_symlink(dir / "postrak.set"));
-    EXPECT_EQ(readFile(dir / "real.set"), "new\r\n");
-    struct stat st;
-    ASSERT_EQ(::stat((dir / "real.set").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-}
-
-// An all-or-nothing append: the file changes only at close, through a link
-// where it really lies, keeping its permissions; a missing file is made; a
-// failed write leaves the file as it was.
-TEST_F(FilesTest, AtomicAppendAddsOnlyAtCloseAndNothingOnFailure) {
+// An all-or-nothing append: a missing file is made; a failed write leaves the
+// file as it was.
+TEST_F(FilesTest, AtomicAppendMakesAMissingFileAndAddsNothingOnFailure) {
     writeFile(dir / "real.txt", "old\r\n");
-    ::chmod((dir / "real.txt").c_str(), 0640);
     std::filesystem::create_symlink("real.txt", dir / "inquiry.txt");
-    t.open(1, "INQUIRY.TXT", FileMode::AppendAtomic);
-    t.write(1, "new");
-    EXPECT_EQ(readFile(dir / "real.txt"), "old\r\n");
-    t.close(1);
-    EXPECT_TRUE(std::filesystem::is_symlink(dir / "inquiry.txt"));
-    EXPECT_EQ(readFile(dir / "real.txt"), "old\r\nnew\r\n");
-    struct stat st;
-    ASSERT_EQ(::stat((dir / "real.txt").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-
     t.open(2, "made.txt", FileMode::AppendAtomic);
     t.write(2, "first");
     t.close(2);

@@ -11,6 +11,14 @@ using screenlib::Screen;
 using testsupport::rowTrim;
 using testsupport::shownPage;
 
+namespace {
+// `text` put at (row, col): the texts a test starts its screen with.
+void printAt(Screen& s, int row, int col, const char* text) {
+    s.locate(row, col);
+    s.print(text);
+}
+}  // namespace
+
 TEST(ScreenModel, WritesAtCursorWithColoursAndLineEnd) {
     Screen s;
     s.setColor(14, 1);
@@ -71,12 +79,9 @@ TEST(ScreenModel, TextUpToColumn80WaitsAtTheRowEnd) {
 TEST(ScreenModel, LineEndOnRow24Or25ScrollsRows1To24) {
     for (int startRow : {24, 25}) {
         Screen s;
-        s.locate(1, 1);
-        s.print("top");
-        s.locate(2, 1);
-        s.print("second");
-        s.locate(25, 1);
-        s.print("status");
+        printAt(s, 1, 1, "top");
+        printAt(s, 2, 1, "second");
+        printAt(s, 25, 1, "status");
         s.setColor(7, 3);
         s.locate(startRow, 1);
         s.lineEnd();
@@ -91,10 +96,8 @@ TEST(ScreenModel, LineEndOnRow24Or25ScrollsRows1To24) {
 
 TEST(ScreenModel, ClearBlanksRows1To24InCurrentColoursAndKeepsRow25) {
     Screen s;
-    s.locate(10, 10);
-    s.print("x");
-    s.locate(25, 1);
-    s.print("bottom");
+    printAt(s, 10, 10, "x");
+    printAt(s, 25, 1, "bottom");
     s.setColor(7, 2);
     s.clear();
     EXPECT_EQ(rowTrim(shownPage(s), 10), "");

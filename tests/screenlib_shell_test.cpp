@@ -2,6 +2,7 @@
 // on the screen model, typed keys passed to it.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "screenlib/screen.h"
 #include "support/scoped_env.h"
@@ -9,6 +10,8 @@
 
 namespace fsys = std::filesystem;
 using testsupport::rowTrim;
+using testsupport::rowsTrim;
+using Rows = std::vector<std::string>;
 using testsupport::writeFile;
 
 namespace {
@@ -42,15 +45,11 @@ TEST_F(ShellTest, BatchOutputAppearsAtTheCursorAndScrolls) {
     // Eight lines from row 22 on, each ended: rows 1-24 scrolled up six times,
     // row 25 untouched, the cursor on the fresh row 24.
     EXPECT_TRUE(raised.empty());
-    EXPECT_EQ(rowTrim(shown(), 16), "C:\\>echo line 1");
-    EXPECT_EQ(rowTrim(shown(), 17), "line 1");
-    EXPECT_EQ(rowTrim(shown(), 22), "C:\\>echo line 4");
-    EXPECT_EQ(rowTrim(shown(), 23), "line 4");
-    EXPECT_EQ(rowTrim(shown(), 24), "");
-    EXPECT_EQ(rowTrim(shown(), 25), "");
+    EXPECT_EQ(rowsTrim(shown(), 1, 15), Rows(15, ""));
+    EXPECT_EQ(rowsTrim(shown(), 16, 25), (Rows{"C:\\>echo line 1", "line 1", "C:\\>echo line 2", "line 2", "C:\\>echo line 3",
+                                               "line 3", "C:\\>echo line 4", "line 4", "", ""}));
     EXPECT_EQ(m.screen().row(), 24);
     EXPECT_EQ(m.screen().col(), 1);
-    for (int r = 1; r <= 15; ++r) EXPECT_EQ(rowTrim(shown(), r), "") << r;
 }
 
 TEST_F(ShellTest, PauseInTheBatchTakesAScriptedKey) {
@@ -59,12 +58,8 @@ TEST_F(ShellTest, PauseInTheBatchTakesAScriptedKey) {
 
     m.shell("C:\\WORK\\zipzip");
 
-    EXPECT_EQ(rowTrim(shown(), 1), "C:\\>echo before");
-    EXPECT_EQ(rowTrim(shown(), 2), "before");
-    EXPECT_EQ(rowTrim(shown(), 3), "C:\\>Pause");
-    EXPECT_EQ(rowTrim(shown(), 4), "Press any key to continue . . .");
-    EXPECT_EQ(rowTrim(shown(), 5), "C:\\>echo after");
-    EXPECT_EQ(rowTrim(shown(), 6), "after");
+    EXPECT_EQ(rowsTrim(shown(), 1, 6), (Rows{"C:\\>echo before", "before", "C:\\>Pause", "Press any key to continue . . .",
+                                            "C:\\>echo after", "after"}));
     EXPECT_EQ(m.screen().row(), 7);
     // The child took its key; the next one is the program's.
     EXPECT_EQ(m.getKey(), "q");

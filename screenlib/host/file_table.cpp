@@ -1,7 +1,6 @@
 // Text files by number on the host file system.
 #include "screenlib/host/file_table.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include "screenlib/host/errors.h"
 #include "screenlib/host/io.h"
 #include "screenlib/host/line_reader.h"
+#include "screenlib/host/replacement.h"
 
 namespace screenlib {
 
@@ -25,8 +25,8 @@ struct FileTable::File {
     FileMode mode;
     int fd = -1;
     std::string hostPath;
-    std::string tempPath;  // OutputAtomic, AppendAtomic, OutputLocked: where the new content is built
-    int lockFd = -1;       // AppendAtomic, OutputLocked: the file itself, locked
+    host::Replacement replacement;  // OutputAtomic, AppendAtomic, OutputLocked: the new content, fd its
+    int lockFd = -1;                // AppendAtomic, OutputLocked: the file itself, locked
     bool created = false;  // AppendAtomic, OutputLocked: the file was not there before
     bool failed = false;
     std::unique_ptr<LineReader> in;  // input: the file's bytes
@@ -67,21 +67,12 @@ int lockCurrentFile(const std::string& path, bool& created) {
     }
 }
 
-// The temporary files that writers killed before their close left beside the
-// file at `path`: a writer's own is there only while it holds the lock, so any
-// found by the holder is left over.
-void removeLeftovers(const std::string& path, std::string_view mark) {
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + std::string(mark);
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view name = e->d_name;
-        if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix) ::unlinkat(::dirfd(d), e->d_name, 0);
-    }
-    ::closedir(d);
-}
+// The marks of the temporary names beside a file saved whole: one for the
+// writers without a lock, one for those under the file's lock, so that a lock
+// holder removing what killed writers left (theirs are there only while they
+// hold the lock) never touches the file of a writer without one.
+constexpr std::string_view kUnlockedMark = ".new~";
+constexpr std::string_view kLockedMark = ".add~";
 
 // Copies every byte of `from` to `to`.
 void copyAll(int from, int to) {
@@ -128,6 +119,12 @@ void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
     if (::stat(f->hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail(err::PathFileAccess);
     int flags = O_CLOEXEC;
     std::string target = f->hostPath;
+    // The new content of a file saved whole, written at f->fd.
+    auto beginReplacement = [&f](std::string_view mark) {
+        if (!f->replacement.begin(f->hostPath, mark))
+            fail(dospath::errorFromErrno(errno, f->hostPath + std::string(mark), false));
+        f->fd = f->replacement.fd();
+    };
     switch (mode) {
     case FileMode::Input: flags |= O_RDONLY; break;
     case FileMode::Output: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
@@ -139,9 +136,7 @@ void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
         // A file reached through a link is replaced where it really lies.
         char real[PATH_MAX];
         if (::realpath(target.c_str(), real)) f->hostPath = real;
-        f->tempPath = f->hostPath + ".new~";
-        target = f->tempPath;
-        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        beginReplacement(kUnlockedMark);
         break;
     }
     case FileMode::AppendAtomic:
@@ -150,14 +145,9 @@ void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
         char real[PATH_MAX];
         if (::realpath(target.c_str(), real)) f->hostPath = real;
         f->lockFd = lockCurrentFile(f->hostPath, f->created);
-        removeLeftovers(f->hostPath, ".add~");
-        // A name of its own: an OutputAtomic writer, which holds no lock, builds at ".new~".
-        std::string temp = f->hostPath + ".add~XXXXXX";
-        f->fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        const int e = errno;
-        if (f->fd >= 0) f->tempPath = temp;
+        host::removeLeftovers(f->hostPath, kLockedMark);
         try {
-            if (f->fd < 0) fail(dospath::errorFromErrno(e, temp, false));
+            beginReplacement(kLockedMark);
             if (mode == FileMode::AppendAtomic) copyAll(f->lockFd, f->fd);
         } catch (const HostError&) {
             f->failed = true;
@@ -169,13 +159,6 @@ void FileTable::open(int number, std::string_view dosPath, FileMode mode) {
     }
     if (f->fd < 0) f->fd = ::open(target.c_str(), flags, 0666);
     if (f->fd < 0) fail(dospath::errorFromErrno(errno, target, reading));
-    // The new file keeps the old one's permissions; what the temporary name
-    // leads to when it is no plain file (a device, say) keeps its own.
-    struct stat opened;
-    if ((mode == FileMode::OutputAtomic || f->lockFd >= 0) && ::stat(f->hostPath.c_str(), &st) == 0 &&
-        ::fstat(f->fd, &opened) == 0 &&
-        S_ISREG(opened.st_mode))
-        ::fchmod(f->fd, st.st_mode & 07777);
     if (reading) {
         f->in = std::make_unique<LineReader>([fd = f->fd](char* into, std::size_t room) {
             ssize_t r;
@@ -197,14 +180,13 @@ void FileTable::finish(File& f, bool commit) {
         return;
     }
     if (f.fd < 0) return;
-    int fd = f.fd;
+    const int fd = f.fd;
     f.fd = -1;
     if (f.mode == FileMode::OutputAtomic) {
-        bool ok = commit && !f.failed && ::fsync(fd) == 0;
-        ::close(fd);
-        if (ok && ::rename(f.tempPath.c_str(), f.hostPath.c_str()) == 0) return;
-        ::unlink(f.tempPath.c_str());
-        if (commit && !f.failed) fail(err::PathFileAccess);
+        if (!commit || f.failed)
+            f.replacement.discard();
+        else if (!f.replacement.commit())
+            fail(err::PathFileAccess);
         return;
     }
     ::close(fd);
@@ -214,18 +196,13 @@ void FileTable::finish(File& f, bool commit) {
 // file stays as it was (and one that was not there is not left behind).
 void FileTable::finishAppend(File& f, bool commit) {
     if (f.lockFd < 0) return;
-    const bool keep = commit && !f.failed;
+    const bool keep = commit && !f.failed && f.fd >= 0;
+    f.fd = -1;
     int failure = 0;
-    if (f.fd >= 0) {
-        if (keep && ::fsync(f.fd) != 0) failure = writeError(errno);
-        ::close(f.fd);
-        f.fd = -1;
-    }
-    if (keep && !failure && ::rename(f.tempPath.c_str(), f.hostPath.c_str()) != 0)
-        failure = dospath::errorFromErrno(errno, f.hostPath, false);
-    const bool replaced = keep && !failure;
-    if (!replaced) {
-        if (!f.tempPath.empty()) ::unlink(f.tempPath.c_str());
+    // The same numbers as a failed write for the forcing to disk: 61 for a full disk, 75 else.
+    if (keep && !f.replacement.commit()) failure = dospath::errorFromErrno(errno, f.hostPath, false);
+    if (!keep || failure) {
+        f.replacement.discard();
         if (f.created) ::unlink(f.hostPath.c_str());
     }
     ::close(f.lockFd);

@@ -16,14 +16,16 @@ enum class FileMode {
     Input,        // read; a missing file is error 53
     Output,       // created or emptied
     Append,       // created when missing, written at its end
-    OutputAtomic,  // like Output, but the old file is replaced only at close
+    // Like Output, but built under a name of its own beside the file, which it
+    // replaces only at close (host/replacement.h).
+    OutputAtomic,
     // Like Append, but all or nothing: the old bytes and the new are built
     // beside the file and replace it at close, so that a failure or a kill
     // leaves the file as it was; one such writer at a time holds the file's
     // lock from open to close, so two at once both add their lines.
     AppendAtomic,
-    // Like OutputAtomic, but under the same lock as AppendAtomic and built at
-    // a name of its own: writers of these two modes go one after the other.
+    // Like OutputAtomic, but under the same lock as AppendAtomic: writers of
+    // these two modes go one after the other.
     OutputLocked
 };
 

@@ -5,14 +5,37 @@ namespace testsupport {
 
 namespace fsys = std::filesystem;
 
+namespace {
+
+// The work area's directories beside the archive's, and the settings entries
+// that name them.
+struct Place {
+    std::string messages::Settings::*entry;
+    const char* dir;
+};
+constexpr Place kPlaces[] = {{&messages::Settings::WORKDIR, "work"},
+                             {&messages::Settings::READERPATH, "reader"},
+                             {&messages::Settings::DBPROGPATH, "db"},
+                             {&messages::Settings::DBDATAPATH, "dbdata"}};
+
+// The settings' places in the work area, each name after `root`, with
+// `separator` where a name goes on: the archive's directory (ending in one),
+// the other directories, and the saved file in the reader's.
+void placeIn(messages::Settings& s, const std::string& root, const std::string& separator) {
+    s.ZIPPATH = root + "archive" + separator;
+    for (const Place& p : kPlaces) s.*p.entry = root + p.dir;
+    s.SAVEDFILE = s.READERPATH + separator + "SAVED.TXT";
+}
+
+}  // namespace
+
 messages::Settings demoSettings(const fsys::path& root) {
     messages::Settings s;
     s.BGCOLOR = 1;
     s.FGCOLOR = 7;
     s.HICOLOR = 14;
     s.ALARMCOLOR = 12;
-    s.ZIPPATH = (root / "archive").string() + "/";
-    s.WORKDIR = (root / "work").string();
+    placeIn(s, root.string() + "/", "/");
     s.PACKERPATH = toolsDir().string();
     s.ZIPNAME = "MSGS.ZIP";
     s.INQFILE = "INQUIRY.TXT";
@@ -22,27 +45,19 @@ messages::Settings demoSettings(const fsys::path& root) {
     s.READERNAME = " OLX (or OLXTD) or SLMR ";
     s.PACKERNAME = "PKZIP";
     s.DBNAME = "Alpha 4 (v. 1) ";
-    s.SAVEDFILE = (root / "reader" / "SAVED.TXT").string();
-    s.READERPATH = (root / "reader").string();
-    s.DBPROGPATH = (root / "db").string();
-    s.DBDATAPATH = (root / "dbdata").string();
     s.HEADERNAME = "MSGHEAD";
     return s;
 }
 
 FinderArea::FinderArea() {
     settings = demoSettings(scratch.path());
-    for (const char* d : {"archive", "work", "reader", "db", "dbdata"}) fsys::create_directories(scratch / d);
+    fsys::create_directories(scratch / "archive");
+    for (const Place& p : kPlaces) fsys::create_directories(scratch / p.dir);
     writeSettings();
 }
 
 void FinderArea::useShortPaths() {
-    settings.ZIPPATH = "archive\\";
-    settings.WORKDIR = "work";
-    settings.SAVEDFILE = "reader\\SAVED.TXT";
-    settings.READERPATH = "reader";
-    settings.DBPROGPATH = "db";
-    settings.DBDATAPATH = "dbdata";
+    placeIn(settings, "", "\\");
     writeSettings();
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/zip_bytes.h"
+
 namespace {
 
 constexpr std::size_t kChunk = 1024 * 1024;
@@ -33,14 +35,8 @@ std::vector<unsigned char> deflateStep(z_stream& z, const std::vector<unsigned c
     return out;
 }
 
-void put16(std::string& s, unsigned v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& s, std::uint32_t v) {
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
+using testsupport::put16;
+using testsupport::put32;
 
 struct Member {
     std::string name;
@@ -113,16 +109,7 @@ int main(int argc, char** argv) {
         put32(dir, m.offset);
         dir += m.name;
     }
-    std::string end;
-    put32(end, 0x06054b50);
-    put16(end, 0);
-    put16(end, 0);
-    put16(end, static_cast<unsigned>(members.size()));
-    put16(end, static_cast<unsigned>(members.size()));
-    put32(end, static_cast<std::uint32_t>(dir.size()));
-    put32(end, at);
-    put16(end, 0);
-    dir += end;
+    dir += testsupport::zipEndRecord(members.size(), dir.size(), at);
     std::fwrite(dir.data(), 1, dir.size(), out);
     if (std::fclose(out) != 0) die(std::string("cannot write ") + argv[1]);
     return 0;

@@ -19,6 +19,12 @@ std::string rowTrim(const Page& p, int r) {
     return t;
 }
 
+std::vector<std::string> rowsTrim(const Page& p, int first, int last) {
+    std::vector<std::string> rows;
+    for (int r = first; r <= last; ++r) rows.push_back(rowTrim(p, r));
+    return rows;
+}
+
 int rowOf(const Page& p, std::string_view line, int from) {
     for (int r = from; r <= screenlib::kRows; ++r)
         if (rowTrim(p, r) == line) return r;

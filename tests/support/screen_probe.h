@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "screenlib/screen.h"
 
@@ -26,6 +27,8 @@ std::string text(const Page& p, int row, int col, int len);
 std::string row(const Page& p, int r);
 // A row without its trailing blanks.
 std::string rowTrim(const Page& p, int r);
+// Rows `first` to `last`, each without its trailing blanks.
+std::vector<std::string> rowsTrim(const Page& p, int first, int last);
 
 // The first row from `from` down whose text, trailing blanks aside, is `line`; 0 when none is.
 int rowOf(const Page& p, std::string_view line, int from = 1);

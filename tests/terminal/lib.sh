@@ -8,6 +8,7 @@
 #   term_wait_for "Main Menu"            # fails with the pane dumped after a deadline
 #   term_keys x                          # tmux send-keys names: Escape, Up, F1, Enter ...
 #   term_wait_exit                       # the program ended; its status in TERM_STATUS
+#   term_wait_settled                    # the program waits for input, all it drew shown
 #   term_ask_message 921015.LNH 1207     # the finder's keyboard inquiry
 #   term_keyboard_to_screen              # the finder's input from the keyboard, output on the screen
 #   term_bbs_message 4415 FROM SUBJECT   # a saved message (its text on stdin) to stdout
@@ -54,9 +55,32 @@ term_cleanup() {
     rm -rf "$SCRATCH"
 }
 
-# Ends the tmux server of the program started last, and that program with it.
+# Ends the tmux server of the program started last, and that program with it,
+# and waits until the programs it ran and their wrappers are gone: one still on
+# its way out may yet write into the scratch directory (so that removing it
+# fails) or hold the lock of a directory that the next program takes.
 term_stop() {
-    [ -z "$TERM_SOCKET" ] || tm kill-server 2>/dev/null || true
+    [ -n "$TERM_SOCKET" ] || return 0
+    local pids f p deadline=$((SECONDS + TERM_WAIT))
+    pids=$(tm list-panes -a -F '#{pane_pid}' 2>/dev/null || true)
+    for f in "$SCRATCH/pid" "$SCRATCH/beside/pid"; do
+        [ ! -s "$f" ] || pids+=" $(cat "$f")"
+    done
+    tm kill-server 2>/dev/null || true
+    for p in $pids; do
+        while term_alive "$p"; do
+            ((SECONDS < deadline)) || { echo "FAIL: process $p did not end with its terminal" >&2; return 1; }
+            sleep 0.05
+        done
+    done
+}
+
+# Process PID exists and has not ended (a zombie that nobody reaped has).
+term_alive() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ]
 }
 
 # tmux on the server of the program started last; -u so that captured text
@@ -156,6 +180,18 @@ term_off_pane() { ! term_on_pane "$1"; }
 term_wait_for() { term_until "\"$1\" did not appear" term_on_pane "$1"; }
 term_wait_gone() { term_until "\"$1\" did not go away" term_off_pane "$1"; }
 term_expect() { term_until "\"$1\" is not on the pane" term_on_pane "$1"; }
+
+# The program waits for input (blocked in poll, where the kernel tells) and two
+# captures of the pane in a row are the same: all that it drew is shown.
+term_settled() {
+    local where first second
+    where=$(cat "/proc/$TERM_PID/wchan" 2>/dev/null || echo 0)
+    [ "$where" = 0 ] || [ "$where" = do_sys_poll ] || return 1
+    first=$(term_text -e)
+    second=$(term_text -e)
+    [ "$first" = "$second" ]
+}
+term_wait_settled() { term_until "the program did not come to wait for input" term_settled; }
 
 term_alternate_on() { tm display-message -p -t "$TERM_TARGET" '#{alternate_on}'; }
 

@@ -13,6 +13,7 @@ term_finder_area "$area"
 # screen is as it was.
 expect_refused() { # program
     local before
+    term_wait_settled
     before=$(term_text -e)
     term_start -b "$area" "$BUILD/$1"
     term_wait_exit
