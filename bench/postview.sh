@@ -50,7 +50,7 @@ for n in "${counts[@]}"; do
 done
 echo "ratio: the whole process of the first screen and End / hdrbase search --count '*';"
 echo "End ratio: End's own screen / hdrbase search --count '*' (the process's start aside);"
-echo "peak KiB: postview's, beside hdrbase search --count's (both bounded by the database's 16 MiB page cache)"
+echo "peak KiB: postview's, beside hdrbase search --count's (both bounded by the 2 MiB page cache a reading run takes)"
 
 # Waiting for a key at the list of the last count.
 source "$(dirname "$0")/../tests/terminal/lib.sh"

@@ -254,7 +254,11 @@ Database::Database(const std::string& hostPath, bool create, std::ostream* waitN
         throw foreign("it bears the mark of hdrbase's databases (format " + std::to_string(format) +
                       "), but its tables are not the ones hdrbase makes; it was left as it is");
     if (format == 1) upgrade(format);
-    db_.exec("PRAGMA cache_size = -16384");  // 16 MiB, whatever the number of records
+    // An import (the one run that may create the database) writes and merges
+    // the index through 16 MiB of pages; a search, show or the browser reads
+    // through 2 MiB, so that its memory stays flat whatever the number of
+    // records (a count of a million records is no slower for it).
+    db_.exec(create ? "PRAGMA cache_size = -16384" : "PRAGMA cache_size = -2048");
     // Callable from the program's own statements only, never from a schema or a trigger.
     if (sqlite3_create_function_v2(db_.getHandle(), "hdrbase_entry", 2,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr, entryText, nullptr,
