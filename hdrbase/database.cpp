@@ -37,11 +37,9 @@ constexpr int kTextIndexMemory = 64 * 1024 * 1024;
 // entries (all but the number), case and accents folded. The key index finds
 // a record already stored: by its file name first, so that the records of one
 // saved-messages file stand together and an import touches few pages. The date
-// has an index; the number has none: message numbers come in no order across
-// boards, and their index cost a sixth of the import of a million records,
-// while a number: term alone reads the million in a fifth of a second and
-// one beside a word or a file name only the records those give. The columns
-// come from the field table; the text is that of format 1, byte for byte.
+// has an index; the number's (numberIndex) is added beside these tables. The
+// columns come from the field table; the text is that of format 1, byte for
+// byte.
 std::string schema() {
     std::string s =
         "\nCREATE TABLE header (\n"
@@ -97,6 +95,13 @@ std::string textSchema() {
            "    body, content='', columnsize=0, tokenize='" +
            std::string(kTokenizer) + " " + kTokenizerOptions[0] + " " + kTokenizerOptions[1] + "'\n);\n";
 }
+
+// The index of the message number, which finds one message of a large file
+// (file:NAME number:N, as show is asked) without reading every record of that
+// file. Databases made before it gain it when opened; it is no part of the
+// format, which it leaves readable by every hdrbase of format 2.
+constexpr const char* kNumberIndex = "header_number";
+std::string numberIndex() { return std::string("CREATE INDEX IF NOT EXISTS ") + kNumberIndex + " ON header(num);\n"; }
 
 // hdrbase_entry(record, n): the text of entry n of a record, as the index
 // takes it. The import fills the index with one statement over all the rows
@@ -226,7 +231,7 @@ Database::Database(const std::string& hostPath, bool create, std::ostream* waitN
         db_.exec("BEGIN IMMEDIATE");
         try {
             if (db_.execAndGet("PRAGMA application_id").getInt() == 0) {
-                db_.exec(schema() + textSchema());
+                db_.exec(schema() + textSchema() + numberIndex());
                 db_.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
                 db_.exec("PRAGMA user_version = " + std::to_string(kFormat));
             }
@@ -252,6 +257,7 @@ Database::Database(const std::string& hostPath, bool create, std::ostream* waitN
         throw foreign("it bears the mark of hdrbase's databases (format " + std::to_string(format) +
                       "), but its tables are not the ones hdrbase makes; it was left as it is");
     if (format == 1) upgrade(format);
+    addNumberIndex();
     db_.exec("PRAGMA cache_size = -16384");  // 16 MiB, whatever the number of records
     // Callable from the program's own statements only, never from a schema or a trigger.
     if (sqlite3_create_function_v2(db_.getHandle(), "hdrbase_entry", 2,
@@ -283,6 +289,30 @@ void Database::upgrade(int format) {
         throw Failure("cannot use the database " + path_,
                       "its tables are of format " + std::to_string(format) + ", to which this hdrbase adds those of " +
                           "the messages' text (format " + std::to_string(kFormat) + "), but it could not: " + reason(e));
+    }
+}
+
+// The number's index, made over the records of a database that has none;
+// two runs at once make it once.
+void Database::addNumberIndex() {
+    const auto present = [&] {
+        SQLite::Statement st(db_, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+        st.bind(1, kNumberIndex);
+        return st.executeStep();
+    };
+    if (present()) return;
+    try {
+        db_.exec("BEGIN IMMEDIATE");
+        try {
+            if (!present()) db_.exec(numberIndex());
+            db_.exec("COMMIT");
+        } catch (...) {
+            db_.exec("ROLLBACK");
+            throw;
+        }
+    } catch (const SQLite::Exception& e) {
+        throw Failure("cannot use the database " + path_,
+                      "this hdrbase adds an index of the message numbers to it, but it could not: " + reason(e));
     }
 }
 
@@ -642,7 +672,7 @@ std::vector<std::string> Database::sameBoard(std::string_view bbs, std::string_v
     const bool byNumber = entry == kNumber;
     if (byNumber) {
         if (numbers.empty()) return {};
-        // The number has no index: the board and the area narrow the index's answer.
+        // The board and the area narrow the index's answer.
         for (const auto& p : {phrase(column(kBbs), pcText(bbs)), phrase(column(kArea), pcText(area))})
             if (!p.empty()) match += (match.empty() ? "" : " AND ") + p;
     } else {
