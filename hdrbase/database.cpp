@@ -211,6 +211,19 @@ int openFlags(const std::string& path, bool create) {
     return SQLite::OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
 }
 
+// `change` in a write transaction of its own, rolled back when it throws.
+template <typename Change>
+void writing(SQLite::Database& db, Change change) {
+    db.exec("BEGIN IMMEDIATE");
+    try {
+        change();
+        db.exec("COMMIT");
+    } catch (...) {
+        db.exec("ROLLBACK");
+        throw;
+    }
+}
+
 }  // namespace
 
 Database::Database(const std::string& hostPath, bool create, std::ostream* waitNotes) try
@@ -228,18 +241,12 @@ Database::Database(const std::string& hostPath, bool create, std::ostream* waitN
     }
     if (app == 0 && tables == 0 && create) {
         // A new file: two first imports at once make the tables only once.
-        db_.exec("BEGIN IMMEDIATE");
-        try {
-            if (db_.execAndGet("PRAGMA application_id").getInt() == 0) {
-                db_.exec(schema() + textSchema() + numberIndex());
-                db_.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
-                db_.exec("PRAGMA user_version = " + std::to_string(kFormat));
-            }
-            db_.exec("COMMIT");
-        } catch (...) {
-            db_.exec("ROLLBACK");
-            throw;
-        }
+        writing(db_, [&] {
+            if (db_.execAndGet("PRAGMA application_id").getInt() != 0) return;
+            db_.exec(schema() + textSchema() + numberIndex());
+            db_.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
+            db_.exec("PRAGMA user_version = " + std::to_string(kFormat));
+        });
         app = kApplicationId;
     }
     if (app != kApplicationId) throw foreign("it is not a database of hdrbase; it was left as it is");
@@ -274,17 +281,11 @@ Database::~Database() = default;
 // at once add them once.
 void Database::upgrade(int format) {
     try {
-        db_.exec("BEGIN IMMEDIATE");
-        try {
-            if (db_.execAndGet("PRAGMA user_version").getInt() == format) {
-                db_.exec(textSchema());
-                db_.exec("PRAGMA user_version = " + std::to_string(kFormat));
-            }
-            db_.exec("COMMIT");
-        } catch (...) {
-            db_.exec("ROLLBACK");
-            throw;
-        }
+        writing(db_, [&] {
+            if (db_.execAndGet("PRAGMA user_version").getInt() != format) return;
+            db_.exec(textSchema());
+            db_.exec("PRAGMA user_version = " + std::to_string(kFormat));
+        });
     } catch (const SQLite::Exception& e) {
         throw Failure("cannot use the database " + path_,
                       "its tables are of format " + std::to_string(format) + ", to which this hdrbase adds those of " +
@@ -302,14 +303,9 @@ void Database::addNumberIndex() {
     };
     if (present()) return;
     try {
-        db_.exec("BEGIN IMMEDIATE");
-        try {
+        writing(db_, [&] {
             if (!present()) db_.exec(numberIndex());
-            db_.exec("COMMIT");
-        } catch (...) {
-            db_.exec("ROLLBACK");
-            throw;
-        }
+        });
     } catch (const SQLite::Exception& e) {
         throw Failure("cannot use the database " + path_,
                       "this hdrbase adds an index of the message numbers to it, but it could not: " + reason(e));
