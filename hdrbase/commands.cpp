@@ -9,14 +9,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "hdrbase/database.h"
 #include "hdrbase/fields.h"
 #include "hdrbase/import.h"
 #include "hdrbase/archive_messages.h"
+#include "hdrbase/json_lines.h"
 #include "hdrbase/query.h"
 #include "hdrbase/record.h"
 #include "hdrbase/table.h"
@@ -119,6 +122,7 @@ struct QueryOptions {
 struct SearchOptions : QueryOptions {
     std::string output = "table";
     bool count = false;
+    bool snippets = false;
 };
 
 struct InquiryOptions : QueryOptions {
@@ -184,7 +188,56 @@ std::vector<std::string> matches(const QueryOptions& o, const messages::Settings
     return db.find(c, o.order(), o.atMost());
 }
 
-int searchCommand(const SearchOptions& o, std::ostream& out, std::ostream& err, int width) {
+std::string archivePath(const messages::Settings& s);
+std::string recordName(const std::string& record);
+
+// The snippet of each match, from its message read out of the archive by its
+// place; none for a record whose text is not indexed. A message that cannot
+// be read now (its member changed since the import, the archive is gone)
+// has none either, and a note on `err` says why, once for each member.
+std::vector<std::optional<Snippet>> snippetsOf(Database& db, const std::vector<Match>& found,
+                                               const std::vector<RecordPlace>& places, const Condition& c,
+                                               const messages::Settings& s, std::ostream& err) {
+    std::vector<std::optional<Snippet>> snippets(found.size());
+    if (c.hitTerms.empty()) return snippets;
+    std::unique_ptr<ArchiveMessages> archive;  // opened for the first message with a place
+    std::set<std::string> noted;
+    std::string bytes, why;
+    // Read in the order of the archive: member by member, each from its front,
+    // the next message mostly in the piece of text read for the one before.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (places[i].state == RecordPlace::State::Indexed) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Place &x = places[a].place, &y = places[b].place;
+        return std::tie(x.member.id, x.offset) < std::tie(y.member.id, y.offset);
+    });
+    for (const std::size_t i : order) {
+        const RecordPlace& rp = places[i];
+        const std::string& member = rp.place.member.entry.name;
+        if (noted.count(member)) continue;
+        try {
+            if (!archive) archive = std::make_unique<ArchiveMessages>(archivePath(s));
+        } catch (const Failure& f) {
+            err << "hdrbase: note: no snippets: " << screenlib::caretForm(f.what_failed()) << ": " << f.what() << "\n";
+            break;
+        }
+        switch (archive->read(db, rp.place, bytes, why)) {
+        case ArchiveMessages::Outcome::Read: snippets[i] = findSnippet(messageLines(bytes), c.hitTerms); break;
+        case ArchiveMessages::Outcome::Changed:
+            noted.insert(member);
+            err << "hdrbase: note: no snippets from " << pcLine(member)
+                << ": it changed in the archive since it was indexed; run hdrbase import --archive\n";
+            break;
+        case ArchiveMessages::Outcome::Unreadable:
+            err << "hdrbase: note: no snippet for " << recordName(found[i].record) << ": " << why << "\n";
+            break;
+        }
+    }
+    return snippets;
+}
+
+int searchCommand(const SearchOptions& o, std::ostream& out, std::ostream& err, int width, bool terminal) {
     const Condition c = condition(o.query, err);
     const messages::Settings s = workAreaSettings();
     if (o.count) {
@@ -194,21 +247,44 @@ int searchCommand(const SearchOptions& o, std::ostream& out, std::ostream& err, 
         out << n << "\n";
         return n ? kDone : kNothing;
     }
-    const auto records = matches(o, s, c, err);
-    if (records.empty()) return kNothing;
+    Database db(databasePath(s), false, waitNotes(err));
+    const auto found = db.matches(c, o.order(), o.atMost());
+    if (found.empty()) return kNothing;
     if (o.output == "records") {
-        for (const auto& r : records) out << r << "\r\n";
-    } else if (o.output == "threads") {
+        for (const auto& m : found) out << m.record << "\r\n";
+        return kDone;
+    }
+    std::vector<RecordPlace> places;
+    if (o.snippets || o.output == "json") places = db.placesOf(found);
+    std::vector<std::optional<Snippet>> snippets;
+    if (o.snippets) snippets = snippetsOf(db, found, places, c, s, err);
+    if (o.output == "json") {
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const RecordPlace& rp = places[i];
+            out << jsonLine(found[i].record, rp.state == RecordPlace::State::Indexed ? &rp.place : nullptr,
+                            o.snippets ? &snippets[i] : nullptr)
+                << "\n";
+        }
+        return kDone;
+    }
+    std::vector<std::string> records;
+    for (const auto& m : found) records.push_back(m.record);
+    if (o.output == "threads") {
+        // The rows in the threads' order, each with its own snippet.
+        std::map<std::string, std::size_t> at;
+        for (std::size_t i = 0; i < records.size(); ++i) at.emplace(records[i], i);
         std::vector<std::string> ordered;
         std::vector<int> depths;
+        std::vector<std::optional<Snippet>> orderedSnippets;
         for (auto& line : threads(records)) {
+            if (o.snippets) orderedSnippets.push_back(snippets[at.at(line.record)]);
             ordered.push_back(std::move(line.record));
             depths.push_back(line.depth);
         }
-        printTable(out, ordered, width, &depths);
-    } else {
-        printTable(out, records, width);
+        printTable(out, ordered, width, &depths, o.snippets ? &orderedSnippets : nullptr, terminal);
+        return kDone;
     }
+    printTable(out, records, width, nullptr, o.snippets ? &snippets : nullptr, terminal);
     return kDone;
 }
 
@@ -311,7 +387,8 @@ bool asksForHelpOrVersion(int argc, const char* const* argv) {
 
 }  // namespace
 
-int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, int terminalWidth) {
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, int terminalWidth,
+        bool outIsTerminal) {
     // The usage line comes first, as in the other programs' help; the description follows it.
     CLI::App app{"", "hdrbase"};
     app.get_formatter()->label("Usage", "usage");
@@ -337,11 +414,15 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     addQueryOptions(search, so);
     search
         ->add_option("--output", so.output,
-                     "table (the default), records: the 164-character records, or threads: the table as\n"
-                     "threads, each reply below the message it answers (see postview(1) for the rule)")
+                     "table (the default), records: the 164-character records, threads: the table as\n"
+                     "threads, each reply below the message it answers (see postview(1) for the rule),\n"
+                     "or json: JSON Lines, an object a match")
         ->type_name("FORM")
-        ->check(CLI::IsMember({"table", "records", "threads"}));
+        ->check(CLI::IsMember({"table", "records", "threads", "json"}));
     search->add_flag("--count", so.count, "print only how many records match");
+    search->add_flag("--snippets", so.snippets,
+                     "under each match, the line of its message's text with the first hit of the\n"
+                     "query's words of the text (in bold on a terminal)");
 
     InquiryOptions qo;
     auto* inquiry = app.add_subcommand("inquiry", "write the matches as the inquiry file DBDATAPATH\\INQFILE for postrak");
@@ -404,7 +485,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     }
     try {
         if (imp->parsed()) return importCommand(io, out, err);
-        if (search->parsed()) return searchCommand(so, out, err, terminalWidth);
+        if (search->parsed()) return searchCommand(so, out, err, terminalWidth, outIsTerminal);
         if (show->parsed()) return showCommand(wo, out, err);
         return inquiryCommand(qo, out, err);
     } catch (const Failure& f) {

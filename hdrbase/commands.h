@@ -10,7 +10,9 @@ namespace hdrbase {
 inline constexpr int kDone = 0, kNothing = 1, kFailed = 2;
 
 // Runs one command line from the current directory, which holds "postrak.set".
-// `terminalWidth` is the width the result table must fit, 0 for no limit.
-int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, int terminalWidth);
+// `terminalWidth` is the width the result table must fit, 0 for no limit;
+// `outIsTerminal` says that `out` shows on a terminal (snippets' hits in bold).
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, int terminalWidth,
+        bool outIsTerminal = false);
 
 }  // namespace hdrbase

@@ -2,6 +2,8 @@
 // the import transaction and the queries.
 #include "hdrbase/database.h"
 
+#include <SQLiteCpp/Transaction.h>
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -541,12 +543,15 @@ std::optional<std::int64_t> Database::rowOf(std::string_view record) {
     return std::nullopt;
 }
 
-RecordPlace Database::placeOf(std::int64_t record) {
-    SQLite::Statement st(db_,
-                         "SELECT p.member, p.offset, p.length, m.name, m.crc, m.compressed_size, m.size, "
-                         "m.header_offset, m.method FROM place p LEFT JOIN member m ON m.id = p.member "
-                         "WHERE p.record = ?");
-    st.bind(1, static_cast<std::int64_t>(record));
+namespace {
+
+constexpr const char* kPlaceOf =
+    "SELECT p.member, p.offset, p.length, m.name, m.crc, m.compressed_size, m.size, "
+    "m.header_offset, m.method FROM place p LEFT JOIN member m ON m.id = p.member "
+    "WHERE p.record = ?";
+
+// The place that the statement kPlaceOf, bound to a record, gives.
+RecordPlace placeFrom(SQLite::Statement& st) {
     RecordPlace out;
     if (!st.executeStep()) return out;
     if (st.getColumn(0).isNull() || st.getColumn(3).isNull()) {
@@ -565,6 +570,30 @@ RecordPlace Database::placeOf(std::int64_t record) {
     p.member.entry.size = static_cast<std::uint64_t>(st.getColumn(6).getInt64());
     p.member.entry.headerOffset = static_cast<std::uint64_t>(st.getColumn(7).getInt64());
     p.member.entry.method = static_cast<std::uint16_t>(st.getColumn(8).getInt());
+    return out;
+}
+
+}  // namespace
+
+RecordPlace Database::placeOf(std::int64_t record) {
+    SQLite::Statement st(db_, kPlaceOf);
+    st.bind(1, static_cast<std::int64_t>(record));
+    return placeFrom(st);
+}
+
+std::vector<RecordPlace> Database::placesOf(const std::vector<Match>& found) {
+    SQLite::Statement st(db_, kPlaceOf);
+    // One read for them all: each statement on its own takes and gives back
+    // the file's lock, three system calls that cost ten times the look-up.
+    SQLite::Transaction reading(db_);
+    std::vector<RecordPlace> out;
+    out.reserve(found.size());
+    for (const Match& m : found) {
+        st.reset();
+        st.bind(1, static_cast<std::int64_t>(m.id));
+        out.push_back(placeFrom(st));
+    }
+    reading.commit();
     return out;
 }
 

@@ -132,6 +132,8 @@ public:
     std::optional<std::int64_t> rowOf(std::string_view record);
     // Where the message of a record is, when its text is indexed.
     RecordPlace placeOf(std::int64_t record);
+    // The places of the matches, in their order, read at once.
+    std::vector<RecordPlace> placesOf(const std::vector<Match>& found);
     // The access points of an indexed member, read in parts where they are kept.
     archive::PointsSource pointsOf(std::int64_t member);
 

@@ -19,7 +19,7 @@ int terminalWidth() {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    const int status = hdrbase::run(argc, argv, std::cout, std::cerr, terminalWidth());
+    const int status = hdrbase::run(argc, argv, std::cout, std::cerr, terminalWidth(), ::isatty(1) == 1);
     std::cout.flush();
     return status;
 }

@@ -2,14 +2,13 @@
 // operators, read into a tree and written out as SQL over the full-text index.
 #include "hdrbase/query.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
 
 #include "hdrbase/fields.h"
+#include "hdrbase/index_words.h"
 #include "hdrbase/record.h"
 
 namespace hdrbase {
@@ -168,13 +167,6 @@ std::optional<std::int64_t> messageNumber(std::string_view s) {
     return v;
 }
 
-bool isLeapYear(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-std::int64_t daysIn(std::int64_t year, std::int64_t month) {
-    constexpr std::int64_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 // The first and last day (YYYYMMDD) that YYYY, YYYY-MM or YYYY-MM-DD stands
 // for; none when it is not written so or names no day of the calendar.
 std::optional<std::pair<std::int64_t, std::int64_t>> dateSpan(std::string_view s) {
@@ -226,41 +218,11 @@ Node rangeNode(const Token& t, const Field& field) {
 }
 
 // Whether `text` holds a word as the full-text index splits text into words
-// (letters and digits, PC letters too): asked of the index's own tokenizer, on
-// a connection of its own. A term without one would match nothing at all.
+// (letters and digits, PC letters too). A term without one would match
+// nothing at all; without the tokenizer the index itself answers.
 bool hasIndexWord(std::string_view text) {
-    struct Tokenizer {
-        sqlite3* db = nullptr;
-        fts5_tokenizer api{};
-        Fts5Tokenizer* handle = nullptr;
-        Tokenizer() {
-            if (sqlite3_open(":memory:", &db) != SQLITE_OK) return;
-            fts5_api* fts = nullptr;
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &st, nullptr) == SQLITE_OK) {
-                sqlite3_bind_pointer(st, 1, static_cast<void*>(&fts), "fts5_api_ptr", nullptr);
-                sqlite3_step(st);
-            }
-            sqlite3_finalize(st);
-            void* user = nullptr;
-            const char* args[] = {kTokenizerOptions[0], kTokenizerOptions[1]};
-            if (fts && fts->xFindTokenizer(fts, kTokenizer, &user, &api) == SQLITE_OK)
-                api.xCreate(user, args, 2, &handle);
-        }
-        ~Tokenizer() {
-            if (handle) api.xDelete(handle);
-            sqlite3_close(db);
-        }
-    };
-    static Tokenizer tokenizer;
-    if (!tokenizer.handle) return true;  // left to the index itself
-    int words = 0;
-    tokenizer.api.xTokenize(tokenizer.handle, &words, FTS5_TOKENIZE_QUERY, text.data(), static_cast<int>(text.size()),
-                            [](void* count, int, const char*, int, int, int) {
-                                ++*static_cast<int*>(count);
-                                return SQLITE_OK;
-                            });
-    return words > 0;
+    const auto words = indexWords(text, true);
+    return !words || !words->empty();
 }
 
 Node textNode(const Token& t) {
@@ -570,10 +532,13 @@ Node parse(std::string_view query, std::vector<std::string>& lowerOperators) {
     return Parser(lex(text, lowerOperators)).query();
 }
 
-void collectTerms(const Node& n, std::vector<TextTerm>& out) {
+// The words and phrases of the query but those under a NOT, which match
+// nothing where they are found; with `textOnly` only those that search the
+// messages' text.
+void collectTerms(const Node& n, std::vector<TextTerm>& out, bool textOnly) {
     if (n.kind == Kind::Not) return;
-    if (n.kind == Kind::Text) out.push_back({n.text, n.prefix});
-    for (const Node& k : n.kids) collectTerms(k, out);
+    if (n.kind == Kind::Text && (!textOnly || n.index == Index::Body)) out.push_back({n.text, n.prefix});
+    for (const Node& k : n.kids) collectTerms(k, out, textOnly);
 }
 
 }  // namespace
@@ -581,7 +546,7 @@ void collectTerms(const Node& n, std::vector<TextTerm>& out) {
 std::vector<TextTerm> textTerms(std::string_view query) {
     std::vector<std::string> lowerOperators;
     std::vector<TextTerm> out;
-    collectTerms(parse(query, lowerOperators), out);
+    collectTerms(parse(query, lowerOperators), out, false);
     return out;
 }
 
@@ -589,6 +554,7 @@ Condition translate(std::string_view query) {
     Condition c;
     const Node tree = parse(query, c.lowerCaseOperators);
     c.sql = SqlWriter(c).write(tree);
+    collectTerms(tree, c.hitTerms, true);
     return c;
 }
 

@@ -19,6 +19,13 @@ struct QueryError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A word, phrase or prefix of a query that looks in the text of the entries,
+// not under NOT: what a message shown for the query has in its lines.
+struct TextTerm {
+    std::string text;  // as typed (UTF-8), a phrase with its blanks
+    bool prefix = false;
+};
+
 // A condition on the table `header` (as `h`) with the values of its "?" in
 // order. The SQL is made of the translation's own words alone: every word,
 // number and date of the query reaches the database as a bound value.
@@ -27,6 +34,9 @@ struct Condition {
     std::vector<std::variant<std::int64_t, std::string>> values;
     // "and", "or", "not" (any case but capitals) of the query, searched as words.
     std::vector<std::string> lowerCaseOperators;
+    // The terms that search the messages' text, whose hits a snippet of it
+    // marks, in the order they stand.
+    std::vector<TextTerm> hitTerms;
 };
 
 // Translates a query:
@@ -46,12 +56,6 @@ struct Condition {
 // none (letters before a colon).
 Condition translate(std::string_view query);
 
-// A word, phrase or prefix of a query that looks in the text of the entries,
-// not under NOT: what a message shown for the query has in its lines.
-struct TextTerm {
-    std::string text;  // as typed (UTF-8), a phrase with its blanks
-    bool prefix = false;
-};
 // The text terms of a query in the order they stand. Throws QueryError as translate does.
 std::vector<TextTerm> textTerms(std::string_view query);
 

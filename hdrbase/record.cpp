@@ -71,6 +71,12 @@ std::optional<std::int64_t> numberOf(std::string_view record) {
     return v;
 }
 
+std::int64_t daysIn(std::int64_t year, std::int64_t month) {
+    constexpr std::int64_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 std::optional<std::int64_t> dayOf(std::string_view record) {
     const std::string_view e = entryBytes(record, kDate);
     for (std::size_t i = 0; i + 8 <= e.size(); ++i) {
@@ -81,11 +87,16 @@ std::optional<std::int64_t> dayOf(std::string_view record) {
         const int month = (d[0] - '0') * 10 + (d[1] - '0');
         const int day = (d[3] - '0') * 10 + (d[4] - '0');
         const int yy = (d[6] - '0') * 10 + (d[7] - '0');
-        if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
         const int year = yy >= 80 ? 1900 + yy : 2000 + yy;
+        if (month < 1 || month > 12 || day < 1 || day > daysIn(year, month)) return std::nullopt;
         return static_cast<std::int64_t>(year) * 10000 + month * 100 + day;
     }
     return std::nullopt;
+}
+
+std::string isoDay(std::int64_t day) {
+    const std::string d = std::to_string(day);
+    return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2);
 }
 
 std::optional<std::int64_t> valueOf(std::string_view record, const Field& field) {

@@ -35,9 +35,16 @@ std::string queryText(std::string_view text);
 // around them aside).
 std::optional<std::int64_t> numberOf(std::string_view record);
 
+// The days of a month (1 to 12) of the calendar.
+std::int64_t daysIn(std::int64_t year, std::int64_t month);
+
 // The date of the second-line entry as YYYYMMDD: its first MM-DD-YY, with
-// years 80 to 99 as 1980 to 1999 and 00 to 79 as 2000 to 2079.
+// years 80 to 99 as 1980 to 1999 and 00 to 79 as 2000 to 2079; none when that
+// names no day of the calendar (02-30-92).
 std::optional<std::int64_t> dayOf(std::string_view record);
+
+// A day YYYYMMDD as YYYY-MM-DD.
+std::string isoDay(std::int64_t day);
 
 // The value of a Number or Date field: numberOf or dayOf.
 std::optional<std::int64_t> valueOf(std::string_view record, const Field& field);

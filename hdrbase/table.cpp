@@ -35,14 +35,13 @@ std::size_t cellsOf(std::string_view text) {
 
 std::string dateCell(const std::string& record) {
     const auto day = dayOf(record);
-    if (!day) return pcText(entryBytes(record, kDate));
-    const std::string d = std::to_string(*day);
-    return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2);
+    return day ? isoDay(*day) : pcText(entryBytes(record, kDate));
 }
 
 }  // namespace
 
-void printTable(std::ostream& out, const std::vector<std::string>& records, int width, const std::vector<int>* depths) {
+void printTable(std::ostream& out, const std::vector<std::string>& records, int width, const std::vector<int>* depths,
+                const std::vector<std::optional<Snippet>>* snippets, bool bold) {
     constexpr std::size_t kColumns = 6, kGap = 2, kNarrowest = 6;
     constexpr std::size_t kNumberColumn = 1;                  // aligned to the right
     constexpr std::array<std::size_t, 3> kNarrowed = {3, 4, 5};  // from, subject, area
@@ -58,12 +57,12 @@ void printTable(std::ostream& out, const std::vector<std::string>& records, int 
     std::array<std::size_t, kColumns> w{};
     for (const auto& row : rows)
         for (std::size_t c = 0; c < kColumns; ++c) w[c] = std::max(w[c], cellsOf(row[c]));
+    auto total = [&] {
+        std::size_t t = kGap * (kColumns - 1);
+        for (auto x : w) t += x;
+        return t;
+    };
     if (width > 0) {
-        auto total = [&] {
-            std::size_t t = kGap * (kColumns - 1);
-            for (auto x : w) t += x;
-            return t;
-        };
         while (total() > static_cast<std::size_t>(width)) {
             std::size_t* widest = nullptr;
             for (std::size_t c : kNarrowed)
@@ -72,7 +71,10 @@ void printTable(std::ostream& out, const std::vector<std::string>& records, int 
             --*widest;
         }
     }
-    for (const auto& row : rows) {
+    constexpr std::string_view kIndent = "  ";
+    const std::size_t snippetWidth = total() > kIndent.size() ? total() - kIndent.size() : 1;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const auto& row = rows[r];
         std::string line;
         for (std::size_t c = 0; c < kColumns; ++c) {
             std::size_t shown = 0;
@@ -85,6 +87,8 @@ void printTable(std::ostream& out, const std::vector<std::string>& records, int 
             if (c + 1 < kColumns) line += std::string(kGap, ' ');
         }
         out << screenlib::withoutTrailingBlanks(line) << "\n";
+        if (snippets && r > 0 && r - 1 < snippets->size())
+            if (const auto& s = (*snippets)[r - 1]) out << kIndent << snippetLine(*s, snippetWidth, bold) << "\n";
     }
 }
 

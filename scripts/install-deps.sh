@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev libzip-dev zlib1g-dev libisal-dev libdeflate-dev libgtest-dev googletest
           tmux zip unzip procps locales clang libclang-rt-dev llvm
-          mandoc groff-base libsqlite3-dev libsqlitecpp-dev libcli11-dev sqlite3 notmuch
+          mandoc groff-base libsqlite3-dev libsqlitecpp-dev libcli11-dev nlohmann-json3-dev sqlite3 notmuch
           dpkg-dev file lintian bash-completion)
 missing=()
 for p in "${packages[@]}"; do

@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "converter/harvst.h"
 #include "hdrbase/commands.h"
+#include "hdrbase/fields.h"
 #include "support/finder_area.h"
 #include "support/saved_messages.h"
 
@@ -28,6 +30,19 @@ struct Outcome {
     int status = -1;
     std::string out, err;
 };
+
+// A 164-character record with the given entries (by field name), each padded
+// with blanks to its width; the others blank.
+inline std::string recordWith(const std::map<std::string, std::string>& entries) {
+    std::string r(164, ' ');
+    for (const auto& [name, bytes] : entries) {
+        const hdrbase::Field* f = hdrbase::findField(name);
+        EXPECT_NE(f, nullptr) << name;
+        EXPECT_LE(bytes.size(), f->entry.width) << name;
+        if (f) r.replace(f->entry.column - 1, std::min<std::size_t>(bytes.size(), f->entry.width), bytes);
+    }
+    return r;
+}
 
 class HdrbaseTest : public testsupport::FinderArea {
 protected:

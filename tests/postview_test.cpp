@@ -249,6 +249,26 @@ TEST_F(MessageTest, AMessageThatCannotBeReadSaysWhyInTheAlarmColour) {
     EXPECT_NE(said.find("holds no such file"), std::string::npos) << said;
 }
 
+TEST_F(MessageTest, AMemberChangedSinceTheImportIsSaidInTheAlarmColourNotShownByItsOldPlace) {
+    // The member is replaced behind the database's back: the same name, other
+    // bytes, so its stored places no longer hold.
+    testsupport::writeFile(scratch / "work" / "921014.LNH",
+                           testsupport::dosText(testsupport::join({testsupport::olxMessage(
+                               "Board", "10-20-92 09:00", "900", "Dora Keel", "All", "Bread", "Garden", "Other text.")})));
+    const auto zip = testsupport::run(
+        {"zip", "-q", "-j", (scratch / "archive" / "MSGS.ZIP").string(), (scratch / "work" / "921014.LNH").string()});
+    ASSERT_EQ(zip.status, 0) << zip.err;
+    keys.enter();
+    EXPECT_FALSE(run("tomato*"));
+    expectText(shown(), 1, 1, "921014.LNH  500  10-14-92 09:00   line 0 of 0", hi(), bg());
+    const std::string said = testsupport::row(shown(), 2) + testsupport::row(shown(), 3);
+    EXPECT_NE(said.find("921014.LNH changed in the archive since it was indexed; run hdrbase import --archive"),
+              std::string::npos)
+        << said;
+    expectText(shown(), 2, 1, "cannot read 921014.LNH", alarm(), bg());
+    EXPECT_EQ(said.find("Other text"), std::string::npos);
+}
+
 TEST_F(MessageTest, WWritesTheMarkedAsTheInquiryFileThatHdrbaseInquiryWrites) {
     useShortPaths();
     keys.type(" ").type(" ").type("w");

@@ -39,7 +39,9 @@ hdrbase search --so|--sort
 hdrbase search --sort su|subject
 hdrbase search --sort |*area *date *file *from *number *subject
 hdrbase search --output = r|records
-hdrbase search --output =|*records *table
+hdrbase search --output =|*json *records *table
+hdrbase search --output=j|json
+hdrbase search --sni|--snippets
 hdrbase inquiry --app|--append
 hdrbase import --arc|--archive
 hdrbase import A4|A4-in.txt
