@@ -198,13 +198,18 @@ bool CentralDirectory::read(int fd, const std::function<void(const DirectoryEntr
 }
 
 bool CentralDirectory::locate(int fd, const DirectoryEntry& e, MemberData& data) const {
+    return locateData(fd, e.localOffset, e.compressedSize, directoryOffset_, data);
+}
+
+bool locateData(int fd, std::uint64_t localOffset, std::uint64_t compressedSize, std::uint64_t directoryOffset,
+                MemberData& data) {
     char h[kLocalSize];
-    if (static_cast<std::uint64_t>(e.localOffset) + kLocalSize > directoryOffset_) return false;
-    if (!readAt(fd, e.localOffset, h, kLocalSize) || std::memcmp(h, "PK\x03\x04", 4) != 0) return false;
+    if (localOffset + kLocalSize > directoryOffset) return false;
+    if (!readAt(fd, localOffset, h, kLocalSize) || std::memcmp(h, "PK\x03\x04", 4) != 0) return false;
     const std::size_t nameSize = get16(h + 26), extraSize = get16(h + 28);
-    const std::uint64_t extraOffset = e.localOffset + kLocalSize + nameSize;
+    const std::uint64_t extraOffset = localOffset + kLocalSize + nameSize;
     data.offset = extraOffset + extraSize;
-    if (data.offset + e.compressedSize > directoryOffset_) return false;
+    if (data.offset + compressedSize > directoryOffset) return false;
     data.localExtra.assign(extraSize, '\0');
     if (extraSize && !readAt(fd, extraOffset, data.localExtra.data(), extraSize)) return false;
     return wellFormedExtra(data.localExtra) && extraFields(data.localExtra, kExtendedTimestamp).size() <= 1;

@@ -64,9 +64,17 @@ public:
     // field, or the data would run into the directory.
     bool locate(int fd, const DirectoryEntry& e, MemberData& data) const;
 
+    // Where the directory starts, after every member's data (after read).
+    std::uint64_t directoryOffset() const { return directoryOffset_; }
+
 private:
     std::uint64_t directoryOffset_ = 0;
 };
+
+// locate's reading of a local header at `localOffset`, of a member of
+// `compressedSize` bytes, in an archive whose directory starts at `directoryOffset`.
+bool locateData(int fd, std::uint64_t localOffset, std::uint64_t compressedSize, std::uint64_t directoryOffset,
+                MemberData& data);
 
 // Whether the data of `e` can be taken straight from the file, decoded and
 // checked by the unpacker itself: stored or deflated, not encrypted, a stored

@@ -23,8 +23,6 @@ constexpr std::uint16_t kStored = 0, kDeflated = 8;
 std::optional<std::vector<MemberEntry>> readMembers(int fd) {
     CentralDirectory directory;
     std::vector<MemberEntry> members;
-    std::vector<DirectoryEntry> entries;
-    std::vector<std::string> names;  // the entries' names, which the views lose after the call
     const bool plain = directory.read(fd, [&](const DirectoryEntry& e) {
         MemberEntry m;
         m.name.assign(e.name);
@@ -33,26 +31,30 @@ std::optional<std::vector<MemberEntry>> readMembers(int fd) {
         m.size = e.size;
         m.headerOffset = e.localOffset;
         m.method = e.method;
+        m.madeBy = e.madeBy;
+        m.flags = e.flags;
+        m.externalAttributes = e.externalAttributes;
         m.readable = !e.encrypted() && (e.method == kDeflated || (e.method == kStored && e.size == e.compressedSize));
         members.push_back(std::move(m));
-        DirectoryEntry kept = e;
-        kept.name = kept.extra = kept.comment = {};
-        entries.push_back(kept);
     });
     if (!plain) return std::nullopt;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        if (!members[i].readable) continue;
-        MemberData data;
-        if (directory.locate(fd, entries[i], data))
-            members[i].dataOffset = data.offset;
-        else
-            members[i].readable = false;
-    }
+    for (MemberEntry& m : members) m.directoryOffset = directory.directoryOffset();
     return members;
 }
 
+bool locate(int fd, MemberEntry& m) {
+    if (m.located || !m.readable) return m.readable;
+    MemberData data;
+    m.located = true;
+    if (locateData(fd, m.headerOffset, m.compressedSize, m.directoryOffset, data))
+        m.dataOffset = data.offset;
+    else
+        m.readable = false;
+    return m.readable;
+}
+
 MemberText::MemberText(int fd, const MemberEntry& entry, AccessPointOptions options) : fd_(fd), entry_(entry) {
-    if (!entry.readable) throw MemberTextError{"it is neither stored nor deflated, or it is encrypted"};
+    if (!locate(fd, entry_)) throw MemberTextError{"it is neither stored nor deflated, or it is encrypted"};
     if (entry.method == kDeflated) {
         inflater_ = std::make_unique<IndexingInflater>(options);
         input_.resize(kInputBlock);
@@ -125,7 +127,12 @@ ReadStatus readText(int fd, const MemberEntry& entry, const PointsSource& points
         out.clear();
         return ReadStatus::UnknownMethod;
     }
-    return readRange(fileSource(fd, entry.dataOffset), entry.shape(), points, offset, length, out);
+    MemberEntry located = entry;
+    if (!locate(fd, located)) {
+        out.clear();
+        return ReadStatus::BadData;  // its local header is not where the directory says
+    }
+    return readRange(fileSource(fd, located.dataOffset), located.shape(), points, offset, length, out);
 }
 
 }  // namespace archive

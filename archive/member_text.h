@@ -22,9 +22,16 @@ struct MemberEntry {
     std::uint64_t headerOffset = 0;  // of its local header
     std::uint64_t dataOffset = 0;    // of its data, after the local header
     std::uint16_t method = 0;        // 0 stored, 8 deflated
-    // Stored or deflated, not encrypted, its local header where the directory
-    // says: its text can be read here.
+    // What the unpacker asks of it beside its name: the system that made it
+    // (the high byte), its attributes there, and its general purpose bits.
+    std::uint16_t madeBy = 0, flags = 0;
+    std::uint32_t externalAttributes = 0;
+    // Stored or deflated, not encrypted (and, once located, its local header
+    // where the directory says): its text can be read here.
     bool readable = false;
+    // Its local header read (locate), dataOffset set; the directory's start bounds its data.
+    bool located = false;
+    std::uint64_t directoryOffset = 0;
 
     MemberShape shape() const { return {method, compressedSize, size}; }
     // The same member: the same name, sizes, method, CRC-32 and place.
@@ -36,8 +43,14 @@ struct MemberEntry {
 
 // The members of the archive open on `fd`, in the directory's order; none
 // when the directory is not of the plain form that the direct reader takes
-// (central_directory.h): then only libzip reads it.
+// (central_directory.h): then only libzip reads it. The directory alone is
+// read: a member's local header is read when its data are wanted (locate).
 std::optional<std::vector<MemberEntry>> readMembers(int fd);
+
+// Reads the local header of `m` (once) for where its data start; false, and
+// `m` no longer readable, when it is not where the directory says or not of
+// the plain form.
+bool locate(int fd, MemberEntry& m);
 
 // A member's text that cannot be read: the reason, for a message.
 struct MemberTextError {

@@ -49,13 +49,22 @@ std::string lowerAscii(std::string_view s) {
     return r;
 }
 
+// What the unpacker goes by of a member: its name, the system that made it
+// and its attributes there (when known), and whether it is encrypted.
+struct MemberFacts {
+    std::string stored;
+    bool attributesKnown = false;
+    std::uint8_t opsys = 0;
+    std::uint32_t attributes = 0;
+    bool encrypted = false;
+};
+
 // The unpacker's view of a stored name: the last name after either slash and
 // a drive, and whether it refuses the member (a control character, a ".."
 // part, no last name, a link or other special file, encryption).
-MemberName memberName(zip_t* za, zip_uint64_t index) {
+MemberName memberName(MemberFacts facts) {
     MemberName m;
-    const char* stored = zip_get_name(za, index, ZIP_FL_ENC_RAW);
-    m.stored = stored ? stored : "";
+    m.stored = std::move(facts.stored);
     if (!m.stored.empty() && (m.stored.back() == '/' || m.stored.back() == '\\')) {
         m.directory = true;
         return m;
@@ -70,17 +79,12 @@ MemberName memberName(zip_t* za, zip_uint64_t index) {
                              name == ".";
     for (std::string_view part : parts)
         if (screenlib::withoutTrailingBlanks(part) == "..") refusedByUnpacker = true;
-    zip_uint8_t opsys = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) == 0) {
-        const auto mode = static_cast<mode_t>(attributes >> 16);
-        if (opsys == ZIP_OPSYS_UNIX && (mode & S_IFMT) != 0 && !S_ISREG(mode)) refusedByUnpacker = true;
-        if (opsys == ZIP_OPSYS_DOS && (attributes & 0x10)) refusedByUnpacker = true;
+    if (facts.attributesKnown) {
+        const auto mode = static_cast<mode_t>(facts.attributes >> 16);
+        if (facts.opsys == ZIP_OPSYS_UNIX && (mode & S_IFMT) != 0 && !S_ISREG(mode)) refusedByUnpacker = true;
+        if (facts.opsys == ZIP_OPSYS_DOS && (facts.attributes & 0x10)) refusedByUnpacker = true;
     }
-    zip_stat_t st;
-    if (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
-        st.encryption_method != ZIP_EM_NONE)
-        refusedByUnpacker = true;
+    if (facts.encrypted) refusedByUnpacker = true;
     m.unpacked = !refusedByUnpacker;
 
     // The unique file name is the stored name itself: a plain name of 12
@@ -94,16 +98,28 @@ MemberName memberName(zip_t* za, zip_uint64_t index) {
     return m;
 }
 
-}  // namespace
-
-std::vector<MemberName> ZipReader::memberNames() const {
-    std::vector<MemberName> names;
-    names.reserve(members_);
-    std::unordered_map<std::string, std::size_t> delivered;  // key -> the member the unpacker leaves
-    for (std::size_t i = 0; i < members_; ++i) {
-        names.push_back(memberName(za_.get(), static_cast<zip_uint64_t>(i)));
-        if (names.back().unpacked) delivered[names.back().key] = names.size() - 1;
+MemberName memberName(zip_t* za, zip_uint64_t index) {
+    MemberFacts facts;
+    const char* stored = zip_get_name(za, index, ZIP_FL_ENC_RAW);
+    facts.stored = stored ? stored : "";
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) == 0) {
+        facts.attributesKnown = true;
+        facts.opsys = opsys;
+        facts.attributes = attributes;
     }
+    zip_stat_t st;
+    facts.encrypted = zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+                      st.encryption_method != ZIP_EM_NONE;
+    return memberName(std::move(facts));
+}
+
+// The refusals of members that the unpacker leaves under another member of their name.
+void markShadowed(std::vector<MemberName>& names) {
+    std::unordered_map<std::string, std::size_t> delivered;  // key -> the member the unpacker leaves
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i].unpacked) delivered[names[i].key] = i;
     for (std::size_t i = 0; i < names.size(); ++i) {
         MemberName& m = names[i];
         if (m.directory || !m.refusal.empty()) continue;
@@ -112,6 +128,32 @@ std::vector<MemberName> ZipReader::memberNames() const {
             m.refusal =
                 "pkunzip unpacks member " + screenlib::caretForm(names[it->second].stored) + " for that name instead";
     }
+}
+
+}  // namespace
+
+std::vector<MemberName> ZipReader::memberNames() const {
+    std::vector<MemberName> names;
+    names.reserve(members_);
+    for (std::size_t i = 0; i < members_; ++i) names.push_back(memberName(za_.get(), static_cast<zip_uint64_t>(i)));
+    markShadowed(names);
+    return names;
+}
+
+std::vector<MemberName> memberNames(const std::vector<MemberEntry>& members) {
+    std::vector<MemberName> names;
+    names.reserve(members.size());
+    for (const MemberEntry& e : members) {
+        MemberFacts facts;
+        // libzip's name ends at a character 0, as a C string does.
+        facts.stored = e.name.substr(0, e.name.find('\0'));
+        facts.attributesKnown = true;
+        facts.opsys = static_cast<std::uint8_t>(e.madeBy >> 8);
+        facts.attributes = e.externalAttributes;
+        facts.encrypted = (e.flags & 1u) != 0;
+        names.push_back(memberName(std::move(facts)));
+    }
+    markShadowed(names);
     return names;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/member_text.h"
 #include "archive/zip_error.h"
 #include "screenlib/host/line_reader.h"
 #include "screenlib/host/time_zone.h"
@@ -65,6 +66,10 @@ private:
     std::unique_ptr<zip_t, decltype(&zip_discard)> za_;
     std::size_t members_ = 0;
 };
+
+// The same names as ZipReader::memberNames gives, from the members as the
+// direct reader of the directory gives them (readMembers), without libzip.
+std::vector<MemberName> memberNames(const std::vector<MemberEntry>& members);
 
 class ZipReader::MemberLines final : public screenlib::LineSource {
 public:

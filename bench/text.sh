@@ -182,8 +182,12 @@ for kind in $kinds; do
     # database was made from, now with the member added (as harvst adds one).
     cp "$a_many/dbdata/MSGHEAD.db" "$dir/MANY.db"
     mv "$dir/MANYNEW.ZIP" "$dir/MANY.ZIP"
+    # The copy is written out before the run: else the import's commit, which
+    # syncs the database, would write out the whole of cp's copy (seconds for
+    # a GB) and the row would time the disk, not the import.
     paired "second import after one new 100 KB member / import of it alone" 2 "" "$runs" \
-        'cp "$dir/MANY.db" "$a_many/dbdata/MSGHEAD.db"' 'env -C "$a_many" "$hdrbase" import --archive' \
+        'cp "$dir/MANY.db" "$a_many/dbdata/MSGHEAD.db" && sync "$a_many/dbdata/MSGHEAD.db"' \
+        'env -C "$a_many" "$hdrbase" import --archive' \
         'empty "$a_new"' 'env -C "$a_new" "$hdrbase" import --archive'
     [ "$(records "$a_many")" = "$((many_messages + new_messages))" ] || fail "MANY and NEW: $(records "$a_many") records"
     rm -rf "$a_many" "$a_new" "$dir/MANY.db" "$dir/MANY.ZIP" "$dir/NEW.ZIP"

@@ -54,6 +54,11 @@ ArchiveMessages::Outcome ArchiveMessages::read(Database& db, const Place& place,
     archive::MemberEntry indexed = place.member.entry;
     indexed.name = now->second.name;
     if (!now->second.sameAs(indexed)) return Outcome::Changed;
+    // Its local header read once, for all its messages.
+    if (!archive::locate(fd_, now->second) && now->second.located) {
+        why = archive::describe(archive::ReadStatus::BadData);
+        return Outcome::Unreadable;
+    }
     const archive::MemberEntry& member = now->second;
     const auto inPiece = [&] {
         return pieceMember_ == member.name && place.offset >= pieceOffset_ &&

@@ -39,11 +39,9 @@ constexpr int kTextIndexMemory = 64 * 1024 * 1024;
 // entries (all but the number), case and accents folded. The key index finds
 // a record already stored: by its file name first, so that the records of one
 // saved-messages file stand together and an import touches few pages. The date
-// has an index; the number has none: message numbers come in no order across
-// boards, and their index cost a sixth of the import of a million records,
-// while a number: term alone reads the million in a fifth of a second and
-// one beside a word or a file name only the records those give. The columns
-// come from the field table; the text is that of format 1, byte for byte.
+// has an index; the number's (numberIndex) is added beside these tables. The
+// columns come from the field table; the text is that of format 1, byte for
+// byte.
 std::string schema() {
     std::string s =
         "\nCREATE TABLE header (\n"
@@ -99,6 +97,13 @@ std::string textSchema() {
            "    body, content='', columnsize=0, tokenize='" +
            std::string(kTokenizer) + " " + kTokenizerOptions[0] + " " + kTokenizerOptions[1] + "'\n);\n";
 }
+
+// The index of the message number, which finds one message of a large file
+// (file:NAME number:N, as show is asked) without reading every record of that
+// file. Databases made before it gain it when opened; it is no part of the
+// format, which it leaves readable by every hdrbase of format 2.
+constexpr const char* kNumberIndex = "header_number";
+std::string numberIndex() { return std::string("CREATE INDEX IF NOT EXISTS ") + kNumberIndex + " ON header(num);\n"; }
 
 // hdrbase_entry(record, n): the text of entry n of a record, as the index
 // takes it. The import fills the index with one statement over all the rows
@@ -208,6 +213,19 @@ int openFlags(const std::string& path, bool create) {
     return SQLite::OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
 }
 
+// `change` in a write transaction of its own, rolled back when it throws.
+template <typename Change>
+void writing(SQLite::Database& db, Change change) {
+    db.exec("BEGIN IMMEDIATE");
+    try {
+        change();
+        db.exec("COMMIT");
+    } catch (...) {
+        db.exec("ROLLBACK");
+        throw;
+    }
+}
+
 }  // namespace
 
 Database::Database(const std::string& hostPath, bool create, std::ostream* waitNotes) try
@@ -225,18 +243,12 @@ Database::Database(const std::string& hostPath, bool create, std::ostream* waitN
     }
     if (app == 0 && tables == 0 && create) {
         // A new file: two first imports at once make the tables only once.
-        db_.exec("BEGIN IMMEDIATE");
-        try {
-            if (db_.execAndGet("PRAGMA application_id").getInt() == 0) {
-                db_.exec(schema() + textSchema());
-                db_.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
-                db_.exec("PRAGMA user_version = " + std::to_string(kFormat));
-            }
-            db_.exec("COMMIT");
-        } catch (...) {
-            db_.exec("ROLLBACK");
-            throw;
-        }
+        writing(db_, [&] {
+            if (db_.execAndGet("PRAGMA application_id").getInt() != 0) return;
+            db_.exec(schema() + textSchema() + numberIndex());
+            db_.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
+            db_.exec("PRAGMA user_version = " + std::to_string(kFormat));
+        });
         app = kApplicationId;
     }
     if (app != kApplicationId) throw foreign("it is not a database of hdrbase; it was left as it is");
@@ -254,6 +266,7 @@ Database::Database(const std::string& hostPath, bool create, std::ostream* waitN
         throw foreign("it bears the mark of hdrbase's databases (format " + std::to_string(format) +
                       "), but its tables are not the ones hdrbase makes; it was left as it is");
     if (format == 1) upgrade(format);
+    addNumberIndex();
     // An import (the one run that may create the database) writes and merges
     // the index through 16 MiB of pages; a search, show or the browser reads
     // through 2 MiB, so that its memory stays flat whatever the number of
@@ -274,21 +287,34 @@ Database::~Database() = default;
 // at once add them once.
 void Database::upgrade(int format) {
     try {
-        db_.exec("BEGIN IMMEDIATE");
-        try {
-            if (db_.execAndGet("PRAGMA user_version").getInt() == format) {
-                db_.exec(textSchema());
-                db_.exec("PRAGMA user_version = " + std::to_string(kFormat));
-            }
-            db_.exec("COMMIT");
-        } catch (...) {
-            db_.exec("ROLLBACK");
-            throw;
-        }
+        writing(db_, [&] {
+            if (db_.execAndGet("PRAGMA user_version").getInt() != format) return;
+            db_.exec(textSchema());
+            db_.exec("PRAGMA user_version = " + std::to_string(kFormat));
+        });
     } catch (const SQLite::Exception& e) {
         throw Failure("cannot use the database " + path_,
                       "its tables are of format " + std::to_string(format) + ", to which this hdrbase adds those of " +
                           "the messages' text (format " + std::to_string(kFormat) + "), but it could not: " + reason(e));
+    }
+}
+
+// The number's index, made over the records of a database that has none;
+// two runs at once make it once.
+void Database::addNumberIndex() {
+    const auto present = [&] {
+        SQLite::Statement st(db_, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+        st.bind(1, kNumberIndex);
+        return st.executeStep();
+    };
+    if (present()) return;
+    try {
+        writing(db_, [&] {
+            if (!present()) db_.exec(numberIndex());
+        });
+    } catch (const SQLite::Exception& e) {
+        throw Failure("cannot use the database " + path_,
+                      "this hdrbase adds an index of the message numbers to it, but it could not: " + reason(e));
     }
 }
 
@@ -675,7 +701,7 @@ std::vector<std::string> Database::sameBoard(std::string_view bbs, std::string_v
     const bool byNumber = entry == kNumber;
     if (byNumber) {
         if (numbers.empty()) return {};
-        // The number has no index: the board and the area narrow the index's answer.
+        // The board and the area narrow the index's answer.
         for (const auto& p : {phrase(column(kBbs), pcText(bbs)), phrase(column(kArea), pcText(area))})
             if (!p.empty()) match += (match.empty() ? "" : " AND ") + p;
     } else {

@@ -168,6 +168,7 @@ public:
 private:
     void prepareInserts();
     void upgrade(int format);
+    void addNumberIndex();
     static int onBusy(void* self, int count);
     static std::string reasonFor(const std::string& path, const SQLite::Exception& e);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -91,13 +92,17 @@ ImportCounts importFile(const OpenDatabase& db, const std::string& dosPath, std:
 
 namespace {
 
-// The archive at the DOS path, opened for reading; `host` is its host path.
-std::unique_ptr<archive::ZipReader> openArchive(const std::string& dosPath, std::string& host) {
+// The host path of the archive at the DOS path.
+std::string archiveHost(const std::string& dosPath) {
     try {
-        host = screenlib::dospath::resolve(dosPath);
+        return screenlib::dospath::resolve(dosPath);
     } catch (const screenlib::HostError& e) {
         throw Failure("cannot open the archive " + hostName(dosPath), hostReason(e));
     }
+}
+
+// The archive at the host path, opened through libzip.
+std::unique_ptr<archive::ZipReader> openArchive(const std::string& host) {
     try {
         return std::make_unique<archive::ZipReader>(host);
     } catch (const archive::ZipFailure& e) {
@@ -142,16 +147,20 @@ struct ArchiveFile {
     int fd;
 };
 
-// Member `entry` (index `i` of `zip`): passed over when it is the one indexed
-// before, else indexed anew, its text with it where it can be read here.
-void importMember(Database::Import& tx, archive::ZipReader& zip, std::size_t i, int fd,
-                  const archive::MemberEntry* entry, std::map<std::string, IndexedMember>& known,
-                  std::string_view unique, const std::string& what, std::ostream& err, ImportCounts& c) {
-    if (!entry || !entry->readable) {
+// The archive through libzip, opened when first asked for.
+using ZipOpener = std::function<archive::ZipReader&()>;
+
+// Member `entry` (index `i` of the archive): passed over when it is the one
+// indexed before, else indexed anew, its text with it where it can be read
+// here, else its records through libzip.
+void importMember(Database::Import& tx, const ZipOpener& zip, std::size_t i, int fd, archive::MemberEntry* entry,
+                  std::map<std::string, IndexedMember>& known, std::string_view unique, const std::string& what,
+                  std::ostream& err, ImportCounts& c) {
+    const auto throughLibzip = [&] {
         ++c.indexed;
-        importMember(tx, zip, i, unique, what, err, c);
-        return;
-    }
+        importMember(tx, zip(), i, unique, what, err, c);
+    };
+    if (!entry || !entry->readable) return throughLibzip();
     const auto old = known.find(entry->name);
     if (old != known.end()) {
         const archive::MemberEntry was = std::move(old->second.entry);
@@ -164,6 +173,7 @@ void importMember(Database::Import& tx, archive::ZipReader& zip, std::size_t i, 
             return;
         }
     }
+    if (!archive::locate(fd, *entry)) return throughLibzip();
     ++c.indexed;
     try {
         const std::int64_t member = tx.indexMember(*entry);
@@ -181,20 +191,28 @@ void importMember(Database::Import& tx, archive::ZipReader& zip, std::size_t i, 
 }  // namespace
 
 ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, std::ostream& err, bool progress) {
-    std::string host;
-    const auto zip = openArchive(dosPath, host);
-    // The places of the members' data, from the directory as pkunzip reads
-    // it: the same entries as libzip's, in the same order. An archive of
-    // another form is read through libzip alone, its text not indexed.
+    const std::string host = archiveHost(dosPath);
+    // The members and their places, from the directory as pkunzip reads it:
+    // the same entries as libzip's, in the same order, without building
+    // libzip's view of every member (which costs an import that passes over
+    // thousands of them more than the one new member). libzip opens the
+    // archive only for a member this reader cannot read, or for an archive
+    // of another form, whose text is not indexed.
     const ArchiveFile file(host);
     auto direct = file.fd >= 0 ? archive::readMembers(file.fd) : std::nullopt;
-    if (direct && direct->size() != zip->members()) direct.reset();
-    if (!direct)
+    std::unique_ptr<archive::ZipReader> zip;
+    const ZipOpener opened = [&]() -> archive::ZipReader& {
+        if (!zip) zip = openArchive(host);
+        return *zip;
+    };
+    if (!direct) {
+        opened();
         err << "hdrbase: " << screenlib::caretForm(host) << ": the messages' text is not indexed: its directory is not of the plain form "
             << "(one disk, no ZIP64 record) that hdrbase reads the members' places from\n";
+    }
     ImportCounts c;
     c.archive = true;
-    const std::vector<archive::MemberName> names = zip->memberNames();
+    const std::vector<archive::MemberName> names = direct ? archive::memberNames(*direct) : zip->memberNames();
     Database& database = db();
     Database::Import tx(database);
     auto known = tx.members();
@@ -207,7 +225,7 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
             ++c.refused;
             continue;
         }
-        importMember(tx, *zip, i, file.fd, direct ? &(*direct)[i] : nullptr, known, name.stored, what, err, c);
+        importMember(tx, opened, i, file.fd, direct ? &(*direct)[i] : nullptr, known, name.stored, what, err, c);
         if (progress)
             err << "\rhdrbase: " << (i + 1) << " of " << names.size() << " archive members, "
                 << (c.added + c.present) << " records" << std::flush;

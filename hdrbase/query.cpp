@@ -430,7 +430,17 @@ private:
         if (index == Index::Body)
             return "h.id IN (SELECT record FROM place WHERE member IS NOT NULL AND id IN "
                    "(SELECT rowid FROM body_text WHERE body_text MATCH ?))";
+        // Beside one message number, which its index finds in a few rows, the
+        // records' index is asked of each of those rows alone instead of for
+        // every row it holds (a file: term of a large file names millions).
+        if (byRow_) return "EXISTS (SELECT 1 FROM header_text WHERE header_text MATCH ? AND rowid = h.id)";
         return "h.id IN (SELECT rowid FROM header_text WHERE header_text MATCH ?)";
+    }
+
+    // An equal number: one message number, which the number's index finds.
+    static bool oneNumber(const Node& n) {
+        return n.kind == Kind::Range && n.column == "h." + std::string(kFields[kNumber].valueColumn) && n.lo &&
+               n.hi && *n.lo == *n.hi;
     }
 
     // Never unknown: a record without a readable number or date is outside every range.
@@ -456,6 +466,8 @@ private:
     std::string andSql(const Node& n) {
         std::vector<std::string> parts;
         std::vector<const Node*> rest;
+        const bool wasByRow = byRow_;
+        byRow_ = std::any_of(n.kids.begin(), n.kids.end(), oneNumber);
         for (Index index : {Index::Header, Index::Body}) {
             Node indexed;
             indexed.kind = Kind::And;
@@ -472,6 +484,7 @@ private:
             else
                 rest.insert(rest.end(), taken.begin(), taken.end());
         }
+        byRow_ = wasByRow;
         for (const Node& k : n.kids) {
             const Node& inner = k.kind == Kind::Not ? k.kids.front() : k;
             if (!fullText(inner)) rest.push_back(&k);
@@ -502,6 +515,7 @@ private:
     }
 
     Condition& out_;
+    bool byRow_ = false;  // the records' index asked row by row (see match)
 };
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <map>
 
 #include "archive/central_directory.h"
+#include "archive/member_text.h"
+#include "archive/zip_reader.h"
 #include "dostools/common/zip_support.h"
 #include "dostools_archive_support.h"
 
@@ -52,7 +54,8 @@ protected:
         a["pkzip"] = made("pk.zip", {"pkzip", "pk.zip", "ONE.TXT", "SUB\\TWO.TXT"});
         a["zip -z, a comment"] = made("comment.zip", {"zip", "-q", "-z", "comment.zip", "ONE.TXT"}, "an archive comment\n");
         writeStoredZip(scratch / "hand.zip", {{"DOS.TXT", "made on DOS", 0}, {"LINK", "ONE.TXT", 0120777},
-                                              {"DIR/", "", 040755}, {"ONE.TXT", "x"}});
+                                              {"DIR/", "", 040755}, {"ONE.TXT", "x"}, {"one.txt ", "y"},
+                                              {"A/../B.TXT", "z"}, {"-X.TXT", "w"}});
         a["hand-made, DOS and Unix entries"] = scratch / "hand.zip";
         writeStoredZip(scratch / "empty.zip", {});
         a["empty"] = scratch / "empty.zip";
@@ -123,6 +126,20 @@ TEST_F(DirectLookUp, EverydayArchivesAreTakenAndReadAsLibzipReadsThem) {
             EXPECT_EQ(archive::entryTime(e, data.localExtra), dostools::memberTime(za, i, exact));
         }
         zip_discard(za);
+        // The unpacker's view of every member's name, from the direct reading as from libzip's.
+        const auto members = archive::readMembers(fd);
+        ASSERT_TRUE(members);
+        const auto direct = archive::memberNames(*members);
+        const auto full = archive::ZipReader(archive.string()).memberNames();
+        ASSERT_EQ(direct.size(), full.size());
+        for (std::size_t i = 0; i < full.size(); ++i) {
+            SCOPED_TRACE(full[i].stored);
+            EXPECT_EQ(direct[i].stored, full[i].stored);
+            EXPECT_EQ(direct[i].directory, full[i].directory);
+            EXPECT_EQ(direct[i].refusal, full[i].refusal);
+            EXPECT_EQ(direct[i].key, full[i].key);
+            EXPECT_EQ(direct[i].unpacked, full[i].unpacked);
+        }
         ::close(fd);
     }
 }

@@ -190,6 +190,12 @@ TEST_F(TextTest, QueriesReachTheTextAndRecordsWithoutTextByTheirEntries) {
         {"from:pavel body:dipole", "217"},
         {"number:1201..1207 body:beans", "1201 1207"},
         {"date:1992-11 OR body:runner", "58 217 1207 3302"},
+        // One number beside terms of the records' index: those asked row by row.
+        {"file:921015.LNH number:1207", "1207"},
+        {"file:921102.CDR number:1207", ""},
+        {"number:1207 NOT file:921015.LNH", ""},
+        {"number:217 (file:921015.LNH OR file:921102.CDR) body:dipole", "217"},
+        {"number:1201 from:marta", "1201"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
@@ -326,6 +332,26 @@ TEST_F(TextTest, ARecordsMessageIsReadByItsPlaceOrByTheScan) {
     pack("921015.LNH", dosText(join({kReply, kSwap})));
     hdrbase::PlacedMessageText afterChange(db, settings);
     EXPECT_THROW(afterChange.lines(record("number:1207")), hdrbase::Failure);
+}
+
+// A database made before the number had its index gains it when opened, and
+// show finds a message of a file by its number with it as without it.
+TEST_F(TextTest, ADatabaseWithoutTheNumbersIndexGainsIt) {
+    pack("921015.LNH", dosText(join({kSwap, kReply})));
+    ASSERT_EQ(hdrbase({"import", "--archive"}).status, 0);
+    const auto sql = [&](const std::string& s) { return testsupport::run({"sqlite3", databasePath().string(), s}).out; };
+    const std::string indexes = "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'header' ORDER BY name";
+    const std::string withIndex = sql(indexes);
+    EXPECT_NE(withIndex.find("header_number\n"), std::string::npos) << withIndex;
+    const Outcome before = hdrbase({"show", "--raw", "file:921015.LNH", "number:1207"});
+    ASSERT_EQ(before.status, 0) << before.err;
+    EXPECT_EQ(before.out, "ptrktemp\\921015.LNH  \r\n" + dosText(kReply));
+    sql("DROP INDEX header_number");
+    ASSERT_EQ(sql(indexes).find("header_number"), std::string::npos);
+    const Outcome after = hdrbase({"show", "--raw", "file:921015.LNH", "number:1207"});
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(after.out, before.out);
+    EXPECT_EQ(sql(indexes), withIndex);
 }
 
 // Members far larger than the access points' spacing, deflated and stored:
