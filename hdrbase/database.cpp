@@ -307,7 +307,9 @@ void Database::addNumberIndex() {
         st.bind(1, kNumberIndex);
         return st.executeStep();
     };
-    if (present()) return;
+    // A database that this run may only read (a file without write permission
+    // for it) is searched without the index, as before the index existed.
+    if (present() || sqlite3_db_readonly(db_.getHandle(), "main") == 1) return;
     try {
         writing(db_, [&] {
             if (!present()) db_.exec(numberIndex());
