@@ -61,7 +61,7 @@ struct MemberFacts {
 
 // The unpacker's view of a stored name: the last name after either slash and
 // a drive, and whether it refuses the member (a control character, a ".."
-// part, no last name, a link or other special file, encryption).
+// component, no last name, a link or other special file, encryption).
 MemberName memberName(MemberFacts facts) {
     MemberName m;
     m.stored = std::move(facts.stored);

@@ -30,8 +30,9 @@ std::string_view describe(NameFault fault);
 
 // Why a member's stored name (its bytes as the archive holds them) gives no
 // unique file name even before its last part is looked at: a control
-// character, a drive, an absolute path, a ".." part or any other directory
-// part. A name ending in a slash (a directory entry) is not asked about.
+// character, a drive, an absolute path, a ".." component or any other
+// directory component. A name ending in a slash (a directory entry) is not
+// asked about.
 std::optional<std::string_view> storedNameFault(std::string_view stored);
 
 }  // namespace screenlib

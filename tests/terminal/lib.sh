@@ -218,18 +218,18 @@ term_expect_given_back() {
 # stands whole on the pane: corners and edges in single or double line, nothing
 # written over them. Counted in characters, so under a UTF-8 locale.
 term_frame_whole() { # top left bottom right
-    local LC_ALL=C.UTF-8 top=$1 left=$2 bottom=$3 right=$4 row part lines
+    local LC_ALL=C.UTF-8 top=$1 left=$2 bottom=$3 right=$4 row cells lines
     local width=$((right - left))
     mapfile -t lines < <(term_text)
     for ((row = top; row <= bottom; row++)); do
-        part=${lines[row - 1]-}
-        part=${part:left-1:width}
+        cells=${lines[row - 1]-}
+        cells=${cells:left-1:width}
         if ((row == top)); then
-            [[ $part =~ ^(╔═*╗|┌─*┐)$ ]] || return 1
+            [[ $cells =~ ^(╔═*╗|┌─*┐)$ ]] || return 1
         elif ((row == bottom)); then
-            [[ $part =~ ^(╚═*╝|└─*┘)$ ]] || return 1
+            [[ $cells =~ ^(╚═*╝|└─*┘)$ ]] || return 1
         else
-            ((${#part} == width)) && [[ ${part:0:1} == [║│] && ${part: -1} == [║│] ]] || return 1
+            ((${#cells} == width)) && [[ ${cells:0:1} == [║│] && ${cells: -1} == [║│] ]] || return 1
         fi
     done
 }
