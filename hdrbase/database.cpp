@@ -234,8 +234,14 @@ Database::Database(const std::string& hostPath, bool create, std::ostream* waitN
     const auto foreign = [&](const std::string& why) { return Failure("cannot use the database " + path_, why); };
     int app = 0, tables = 0;
     try {
-        app = db_.execAndGet("PRAGMA application_id").getInt();
-        tables = db_.execAndGet("SELECT count(*) FROM sqlite_master").getInt();
+        // One statement, so one read of the file: a first import beside this
+        // one may make the tables between two reads, and the mark read before
+        // them with the tables read after would say another program's file.
+        SQLite::Statement st(db_, "SELECT (SELECT application_id FROM pragma_application_id), "
+                                  "(SELECT count(*) FROM sqlite_master)");
+        st.executeStep();
+        app = st.getColumn(0).getInt();
+        tables = st.getColumn(1).getInt();
     } catch (const SQLite::Exception& e) {
         const std::string why = reason(e);
         if (why != e.what()) throw foreign(why);
