@@ -43,7 +43,7 @@ bool madeOfOwnWords(const std::string& sql) {
     static const std::set<std::string> own = [] {
         std::set<std::string> w = {"h.id", "IN",  "SELECT", "rowid", "FROM", "header_text", "WHERE", "MATCH", "?",
                                    "NOT",  "AND", "OR",     "IS",    "NULL", "=",           ">=",    "<=",    "1", "0",
-                                   "record", "place", "member", "id", "body_text"};
+                                   "record", "place", "member", "id", "body_text", "EXISTS"};
         for (const hdrbase::Field& f : hdrbase::kFields)
             if (!f.valueColumn.empty()) w.insert("h." + std::string(f.valueColumn));
         return w;
