@@ -137,6 +137,7 @@ bool CentralDirectory::read(int fd, const std::function<void(const DirectoryEntr
     // more to fill than the reading itself. (A mapping would save the copy,
     // but a file cut short meanwhile would end the program by a signal.)
     directoryOffset_ = directoryOffset;
+    entries_ = entriesAll;
     std::vector<char> window(kWindow);
     std::size_t start = 0, filled = 0;  // window[start, filled): read, not yet walked
     std::uint64_t readTo = directoryOffset;

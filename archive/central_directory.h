@@ -66,9 +66,13 @@ public:
 
     // Where the directory starts, after every member's data (after read).
     std::uint64_t directoryOffset() const { return directoryOffset_; }
+    // How many entries the end record says the directory holds (known from
+    // the first entry shown on).
+    std::size_t entries() const { return entries_; }
 
 private:
     std::uint64_t directoryOffset_ = 0;
+    std::size_t entries_ = 0;
 };
 
 // locate's reading of a local header at `localOffset`, of a member of

@@ -24,7 +24,8 @@ std::optional<std::vector<MemberEntry>> readMembers(int fd) {
     CentralDirectory directory;
     std::vector<MemberEntry> members;
     const bool plain = directory.read(fd, [&](const DirectoryEntry& e) {
-        MemberEntry m;
+        if (members.empty()) members.reserve(directory.entries());
+        MemberEntry& m = members.emplace_back();
         m.name.assign(e.name);
         m.crc = e.crc;
         m.compressedSize = e.compressedSize;
@@ -35,7 +36,6 @@ std::optional<std::vector<MemberEntry>> readMembers(int fd) {
         m.flags = e.flags;
         m.externalAttributes = e.externalAttributes;
         m.readable = !e.encrypted() && (e.method == kDeflated || (e.method == kStored && e.size == e.compressedSize));
-        members.push_back(std::move(m));
     });
     if (!plain) return std::nullopt;
     for (MemberEntry& m : members) m.directoryOffset = directory.directoryOffset();

@@ -69,16 +69,25 @@ MemberName memberName(MemberFacts facts) {
         m.directory = true;
         return m;
     }
-    const auto parts = screenlib::dospath::namesOf(m.stored);
-    std::string_view last = parts.back();
-    if (parts.size() == 1 && screenlib::dospath::hasDrive(last)) last.remove_prefix(2);
-    const std::string name(screenlib::withoutTrailingBlanks(last));
+    // The names between the slashes, walked where they stand (this runs for
+    // each of an archive's thousands of members).
+    std::string_view last;
+    std::size_t parts = 0;
+    bool dotDot = false;
+    for (std::string_view rest = m.stored;;) {
+        const std::size_t slash = rest.find_first_of("/\\");
+        last = rest.substr(0, slash);
+        ++parts;
+        if (screenlib::withoutTrailingBlanks(last) == "..") dotDot = true;
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+    if (parts == 1 && screenlib::dospath::hasDrive(last)) last.remove_prefix(2);
+    const std::string_view name = screenlib::withoutTrailingBlanks(last);
     m.key = lowerAscii(name);
 
-    bool refusedByUnpacker = m.stored.empty() || screenlib::holdsControlCharacter(m.stored) || name.empty() ||
-                             name == ".";
-    for (std::string_view part : parts)
-        if (screenlib::withoutTrailingBlanks(part) == "..") refusedByUnpacker = true;
+    bool refusedByUnpacker =
+        m.stored.empty() || screenlib::holdsControlCharacter(m.stored) || name.empty() || name == "." || dotDot;
     if (facts.attributesKnown) {
         const auto mode = static_cast<mode_t>(facts.attributes >> 16);
         if (facts.opsys == ZIP_OPSYS_UNIX && (mode & S_IFMT) != 0 && !S_ISREG(mode)) refusedByUnpacker = true;
@@ -117,7 +126,8 @@ MemberName memberName(zip_t* za, zip_uint64_t index) {
 
 // The refusals of members that the unpacker leaves under another member of their name.
 void markShadowed(std::vector<MemberName>& names) {
-    std::unordered_map<std::string, std::size_t> delivered;  // key -> the member the unpacker leaves
+    std::unordered_map<std::string_view, std::size_t> delivered;  // key -> the member the unpacker leaves
+    delivered.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
         if (names[i].unpacked) delivered[names[i].key] = i;
     for (std::size_t i = 0; i < names.size(); ++i) {

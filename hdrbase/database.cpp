@@ -453,20 +453,28 @@ Database::Import::Stored Database::Import::store(std::string_view record) {
     return {sqlite3_last_insert_rowid(h), true};
 }
 
-std::map<std::string, IndexedMember> Database::Import::members() {
-    std::map<std::string, IndexedMember> out;
-    SQLite::Statement st(db_.db_, "SELECT id, name, crc, compressed_size, size, header_offset, method FROM member");
-    while (st.executeStep()) {
-        IndexedMember m;
-        m.id = st.getColumn(0).getInt64();
-        const SQLite::Column name = st.getColumn(1);
-        m.entry.name.assign(static_cast<const char*>(name.getBlob()), static_cast<std::size_t>(name.getBytes()));
-        m.entry.crc = static_cast<std::uint32_t>(st.getColumn(2).getInt64());
-        m.entry.compressedSize = static_cast<std::uint64_t>(st.getColumn(3).getInt64());
-        m.entry.size = static_cast<std::uint64_t>(st.getColumn(4).getInt64());
-        m.entry.headerOffset = static_cast<std::uint64_t>(st.getColumn(5).getInt64());
-        m.entry.method = static_cast<std::uint16_t>(st.getColumn(6).getInt());
-        out.emplace(m.entry.name, std::move(m));
+std::vector<IndexedMember> Database::Import::members(std::size_t expected) {
+    std::vector<IndexedMember> out;
+    out.reserve(expected);
+    // On SQLite's own interface, read straight into the entries: a second
+    // import of a large archive reads every row, and the wrapper's objects of
+    // each column cost more than the row.
+    sqlite3* const h = db_.db_.getHandle();
+    sqlite3_stmt* st = nullptr;
+    checked(h, sqlite3_prepare_v2(
+                   h, "SELECT id, name, crc, compressed_size, size, header_offset, method FROM member ORDER BY id", -1,
+                   &st, nullptr));
+    const std::unique_ptr<sqlite3_stmt, Finalize> owned(st);
+    while (checked(h, sqlite3_step(st)) == SQLITE_ROW) {
+        IndexedMember& m = out.emplace_back();
+        m.id = sqlite3_column_int64(st, 0);
+        const auto* name = static_cast<const char*>(sqlite3_column_blob(st, 1));
+        m.entry.name.assign(name ? name : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
+        m.entry.crc = static_cast<std::uint32_t>(sqlite3_column_int64(st, 2));
+        m.entry.compressedSize = static_cast<std::uint64_t>(sqlite3_column_int64(st, 3));
+        m.entry.size = static_cast<std::uint64_t>(sqlite3_column_int64(st, 4));
+        m.entry.headerOffset = static_cast<std::uint64_t>(sqlite3_column_int64(st, 5));
+        m.entry.method = static_cast<std::uint16_t>(sqlite3_column_int(st, 6));
     }
     return out;
 }

@@ -99,8 +99,10 @@ public:
         };
         Stored store(std::string_view record);
 
-        // The archive's members as the last archive import indexed them, by stored name.
-        std::map<std::string, IndexedMember> members();
+        // The archive's members as the last archive import indexed them, in
+        // the order they were indexed (by row); `expected`, how many there
+        // may be, makes room for them at once.
+        std::vector<IndexedMember> members(std::size_t expected = 0);
         // A member to index anew (new, or changed since): its old places are
         // marked no longer in the archive, its row made afresh; returns its id.
         std::int64_t indexMember(const archive::MemberEntry& m);

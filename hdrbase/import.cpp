@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "archive/zip_reader.h"
@@ -150,31 +152,74 @@ struct ArchiveFile {
 // The archive through libzip, opened when first asked for.
 using ZipOpener = std::function<archive::ZipReader&()>;
 
-// Member `entry` (index `i` of the archive): passed over when it is the one
-// indexed before, else indexed anew, its text with it where it can be read
-// here, else its records through libzip.
+// The members indexed before, found by their stored names. The directory
+// lists them mostly in the order they were indexed (an archiver adds a member
+// at the end), so each one is looked for first just after the one found
+// before it; only a member out of that order has an index by name built, once.
+class KnownMembers {
+public:
+    explicit KnownMembers(std::vector<IndexedMember> members)
+        : members_(std::move(members)), taken_(members_.size(), false) {}
+
+    // The member indexed under `name`, taken (what is left at the end is
+    // gone); null when none is, or it was taken already.
+    IndexedMember* take(std::string_view name) {
+        std::size_t i = next_;
+        if (i >= members_.size() || members_[i].entry.name != name) {
+            if (left_ == 0) return nullptr;
+            if (byName_.empty()) {
+                byName_.reserve(members_.size());
+                for (std::size_t k = 0; k < members_.size(); ++k) byName_.emplace(members_[k].entry.name, k);
+            }
+            const auto found = byName_.find(name);
+            if (found == byName_.end()) return nullptr;
+            i = found->second;
+        }
+        if (taken_[i]) return nullptr;
+        taken_[i] = true;
+        --left_;
+        next_ = i + 1;
+        return &members_[i];
+    }
+
+    // Each member not taken, in the order they were indexed.
+    template <typename Take>
+    void eachLeft(Take take) const {
+        for (std::size_t k = 0; k < members_.size(); ++k)
+            if (!taken_[k]) take(members_[k]);
+    }
+
+private:
+    std::vector<IndexedMember> members_;  // by row
+    std::vector<bool> taken_;
+    std::size_t left_ = members_.size();
+    std::size_t next_ = 0;
+    std::unordered_map<std::string_view, std::size_t> byName_;
+};
+
+// Member `entry` (index `i` of the archive, `describe` its words in a
+// message): passed over when it is the one indexed before, else indexed anew,
+// its text with it where it can be read here, else its records through libzip.
+template <typename Describe>
 void importMember(Database::Import& tx, const ZipOpener& zip, std::size_t i, int fd, archive::MemberEntry* entry,
-                  std::map<std::string, IndexedMember>& known, std::string_view unique, const std::string& what,
-                  std::ostream& err, ImportCounts& c) {
+                  KnownMembers& known, std::string_view unique, const Describe& describe, std::ostream& err,
+                  ImportCounts& c) {
     const auto throughLibzip = [&] {
         ++c.indexed;
-        importMember(tx, zip(), i, unique, what, err, c);
+        importMember(tx, zip(), i, unique, describe(), err, c);
     };
     if (!entry || !entry->readable) return throughLibzip();
-    const auto old = known.find(entry->name);
-    if (old != known.end()) {
-        const archive::MemberEntry was = std::move(old->second.entry);
-        const std::int64_t id = old->second.id;
-        known.erase(old);  // what is left at the end is gone
-        if (was.crc == entry->crc && was.size == entry->size && was.compressedSize == entry->compressedSize &&
-            was.method == entry->method) {
-            if (was.headerOffset != entry->headerOffset) tx.moveMember(id, entry->headerOffset);
+    if (const IndexedMember* was = known.take(entry->name)) {
+        if (was->entry.crc == entry->crc && was->entry.size == entry->size &&
+            was->entry.compressedSize == entry->compressedSize && was->entry.method == entry->method) {
+            if (was->entry.headerOffset != entry->headerOffset) tx.moveMember(was->id, entry->headerOffset);
             ++c.passed;
             return;
         }
     }
     if (!archive::locate(fd, *entry)) return throughLibzip();
     ++c.indexed;
+    const std::string what = describe();
     try {
         const std::int64_t member = tx.indexMember(*entry);
         const MemberCounts m = indexMember(tx, fd, *entry, member, unique, what, err);
@@ -215,26 +260,29 @@ ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, s
     const std::vector<archive::MemberName> names = direct ? archive::memberNames(*direct) : zip->memberNames();
     Database& database = db();
     Database::Import tx(database);
-    auto known = tx.members();
+    KnownMembers known(tx.members(names.size()));
+    const std::string shownHost = screenlib::caretForm(host);
     for (std::size_t i = 0; i < names.size(); ++i) {
         const archive::MemberName& name = names[i];
-        const std::string what = "member " + screenlib::caretForm(name.stored) + " of " + screenlib::caretForm(host);
+        // Made only for a member that is indexed or refused: not for each of
+        // the thousands passed over.
+        const auto describe = [&] { return "member " + screenlib::caretForm(name.stored) + " of " + shownHost; };
         if (name.directory) continue;
         if (!name.refusal.empty()) {
-            err << "hdrbase: " << what << ": passed over: " << name.refusal << "\n";
+            err << "hdrbase: " << describe() << ": passed over: " << name.refusal << "\n";
             ++c.refused;
             continue;
         }
-        importMember(tx, opened, i, file.fd, direct ? &(*direct)[i] : nullptr, known, name.stored, what, err, c);
+        importMember(tx, opened, i, file.fd, direct ? &(*direct)[i] : nullptr, known, name.stored, describe, err, c);
         if (progress)
             err << "\rhdrbase: " << (i + 1) << " of " << names.size() << " archive members, "
                 << (c.added + c.present) << " records" << std::flush;
     }
     try {
-        for (const auto& [name, member] : known) {
+        known.eachLeft([&](const IndexedMember& member) {
             tx.memberGone(member.id);
             ++c.gone;
-        }
+        });
     } catch (const SQLite::Exception& e) {
         throw Failure("cannot store the records of " + host, database.reason(e) + "; nothing was stored");
     }

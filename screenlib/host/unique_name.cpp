@@ -36,10 +36,17 @@ std::optional<std::string_view> storedNameFault(std::string_view stored) {
     if (holdsControlCharacter(stored)) return "holds a control character";
     if (dospath::hasDrive(stored)) return "begins with a drive";
     if (!stored.empty() && (stored.front() == '/' || stored.front() == '\\')) return "is an absolute path";
-    const auto parts = dospath::namesOf(stored);
-    for (std::string_view part : parts)
-        if (withoutTrailingBlanks(part) == "..") return "holds .., a way out of the directory it is unpacked into";
-    if (parts.size() > 1) return "holds a directory part";
+    // The names between the slashes, walked where they stand.
+    bool several = false;
+    for (std::string_view rest = stored;;) {
+        const std::size_t slash = rest.find_first_of("/\\");
+        if (withoutTrailingBlanks(rest.substr(0, slash)) == "..")
+            return "holds .., a way out of the directory it is unpacked into";
+        if (slash == std::string_view::npos) break;
+        several = true;
+        rest.remove_prefix(slash + 1);
+    }
+    if (several) return "holds a directory part";
     return std::nullopt;
 }
 
