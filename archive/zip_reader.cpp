@@ -69,19 +69,16 @@ MemberName memberName(MemberFacts facts) {
         m.directory = true;
         return m;
     }
-    // The names between the slashes, walked where they stand (this runs for
-    // each of an archive's thousands of members).
+    // This runs for each of an archive's thousands of members: the names
+    // between the slashes are walked where they stand.
     std::string_view last;
     std::size_t parts = 0;
     bool dotDot = false;
-    for (std::string_view rest = m.stored;;) {
-        const std::size_t slash = rest.find_first_of("/\\");
-        last = rest.substr(0, slash);
+    screenlib::dospath::eachName(m.stored, [&](std::string_view part) {
+        last = part;
         ++parts;
-        if (screenlib::withoutTrailingBlanks(last) == "..") dotDot = true;
-        if (slash == std::string_view::npos) break;
-        rest.remove_prefix(slash + 1);
-    }
+        dotDot = dotDot || screenlib::withoutTrailingBlanks(part) == "..";
+    });
     if (parts == 1 && screenlib::dospath::hasDrive(last)) last.remove_prefix(2);
     const std::string_view name = screenlib::withoutTrailingBlanks(last);
     m.key = lowerAscii(name);

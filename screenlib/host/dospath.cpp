@@ -229,12 +229,8 @@ bool wildMatch(std::string_view pattern, std::string_view name) {
 
 std::vector<std::string_view> namesOf(std::string_view path) {
     std::vector<std::string_view> names;
-    for (;;) {
-        const auto slash = path.find_first_of("/\\");
-        names.push_back(path.substr(0, slash));
-        if (slash == std::string_view::npos) return names;
-        path.remove_prefix(slash + 1);
-    }
+    eachName(path, [&](std::string_view name) { names.push_back(name); });
+    return names;
 }
 
 std::string baseName(std::string_view path) {

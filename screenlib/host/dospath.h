@@ -70,6 +70,21 @@ std::vector<std::string> expand(std::string_view dosSpec);
 // "" gives one empty name).
 std::vector<std::string_view> namesOf(std::string_view path);
 
+// The same names handed to `take` one by one where they stand, no list made
+// (for the thousands of member names an archive import looks at); a byte at a
+// time, which for names this short is much faster than find_first_of, which
+// asks memchr of the separators for each byte.
+template <typename Take>
+void eachName(std::string_view path, Take take) {
+    for (;;) {
+        std::size_t slash = 0;
+        while (slash < path.size() && path[slash] != '/' && path[slash] != '\\') ++slash;
+        take(path.substr(0, slash));
+        if (slash == path.size()) return;
+        path.remove_prefix(slash + 1);
+    }
+}
+
 // Last name of a host or DOS path (after the last / or \).
 std::string baseName(std::string_view path);
 

@@ -7,12 +7,26 @@
 
 namespace screenlib {
 
+namespace {
+
+// Whether `name` holds one of the bytes of `set`: a byte at a time (asked of
+// every member of a large archive; find_first_of asks memchr of the set for
+// each byte).
+bool holdsOneOf(std::string_view name, std::string_view set) {
+    for (const char c : name)
+        for (const char s : set)
+            if (c == s) return true;
+    return false;
+}
+
+}  // namespace
+
 std::optional<NameFault> uniqueNameFault(std::string_view name) {
     name = withoutTrailingBlanks(name);
     if (name.empty()) return NameFault::Empty;
     if (holdsControlCharacter(name)) return NameFault::ControlCharacter;
-    if (name.find_first_of("\\/:") != std::string_view::npos) return NameFault::Path;
-    if (name.find_first_of("*?") != std::string_view::npos) return NameFault::Wildcard;
+    if (holdsOneOf(name, "\\/:")) return NameFault::Path;
+    if (holdsOneOf(name, "*?")) return NameFault::Wildcard;
     if (name == "." || name == "..") return NameFault::DotName;
     if (name.front() == '-') return NameFault::Option;
     if (name.find(' ') != std::string_view::npos) return NameFault::Blank;
@@ -36,17 +50,14 @@ std::optional<std::string_view> storedNameFault(std::string_view stored) {
     if (holdsControlCharacter(stored)) return "holds a control character";
     if (dospath::hasDrive(stored)) return "begins with a drive";
     if (!stored.empty() && (stored.front() == '/' || stored.front() == '\\')) return "is an absolute path";
-    // The names between the slashes, walked where they stand.
-    bool several = false;
-    for (std::string_view rest = stored;;) {
-        const std::size_t slash = rest.find_first_of("/\\");
-        if (withoutTrailingBlanks(rest.substr(0, slash)) == "..")
-            return "holds .., a way out of the directory it is unpacked into";
-        if (slash == std::string_view::npos) break;
-        several = true;
-        rest.remove_prefix(slash + 1);
-    }
-    if (several) return "holds a directory part";
+    std::size_t parts = 0;
+    bool dotDot = false;
+    dospath::eachName(stored, [&](std::string_view part) {
+        ++parts;
+        dotDot = dotDot || withoutTrailingBlanks(part) == "..";
+    });
+    if (dotDot) return "holds .., a way out of the directory it is unpacked into";
+    if (parts > 1) return "holds a directory part";
     return std::nullopt;
 }
 
