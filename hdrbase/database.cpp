@@ -453,9 +453,10 @@ Database::Import::Stored Database::Import::store(std::string_view record) {
     return {sqlite3_last_insert_rowid(h), true};
 }
 
-std::vector<IndexedMember> Database::Import::members(std::size_t expected) {
+std::vector<IndexedMember> Database::Import::members() {
     std::vector<IndexedMember> out;
-    out.reserve(expected);
+    // Room for them at once: no row is above the last one.
+    out.reserve(static_cast<std::size_t>(db_.db_.execAndGet("SELECT coalesce(max(id), 0) FROM member").getInt64()));
     // On SQLite's own interface, read straight into the entries: a second
     // import of a large archive reads every row, and the wrapper's objects of
     // each column cost more than the row.
@@ -530,6 +531,7 @@ bool Database::Import::place(std::int64_t record, std::int64_t member, std::uint
     if (bit >= placed_.size()) placed_.resize(std::max(bit + 1, placed_.size() * 2));
     if (placed_[bit]) return false;
     placed_[bit] = true;
+    ++placedCount_;
 
     sqlite3_stmt* const pl = db_.place_.get();
     check(sqlite3_bind_int64(pl, 1, record));
@@ -633,12 +635,71 @@ archive::PointsSource Database::pointsOf(std::int64_t member) {
     return source;
 }
 
+namespace {
+
+// The full-text indexes keep their terms in segments, in levels. After a
+// write the index merges a level's segments into one of the next level, a
+// little at a time ('automerge': all the segments of a level, whatever their
+// size, once four are there) and at once when a level holds 16
+// ('crisismerge'). After a large import the first level holds segments of
+// tens of MB, beside which each small import (harvst's one new member of a
+// large archive) puts one small segment: the index merges them with those,
+// 128 pages every few imports and the whole level every dozen imports,
+// hundreds of MB (1.5 and 3.3 s for one new member of a GB archive, against
+// 0.03 s). So a small import writes its segments without merge work, and a
+// level may hold up to kSmallCrisis segments before it is merged at once; a
+// query reads every segment, which for 64 small ones is a few page reads
+// more for each term. The index's own settings are put back within the
+// import, so a larger import merges as before (and merges what piled up).
+constexpr std::int64_t kSmallImport = 10000;  // records and messages' texts written, at most
+constexpr int kSmallCrisis = 64;
+constexpr std::array<const char*, 2> kTextIndexes{"header_text", "body_text"};
+
+// The setting `key` of full-text index `table` as it stands: its own, else
+// the index's default.
+int indexSetting(SQLite::Database& db, const std::string& table, const std::string& key, int byDefault) {
+    SQLite::Statement st(db, "SELECT v FROM " + table + "_config WHERE k = ?");
+    st.bind(1, key);
+    return st.executeStep() ? st.getColumn(0).getInt() : byDefault;
+}
+
+void setIndexSetting(SQLite::Database& db, const std::string& table, const std::string& key, int value) {
+    db.exec("INSERT INTO " + table + "(" + table + ", rank) VALUES('" + key + "', " + std::to_string(value) + ")");
+}
+
+}  // namespace
+
 void Database::Import::commit() {
+    SQLite::Database& db = db_.db_;
+    const std::int64_t added = db.execAndGet("SELECT coalesce(max(id), 0) FROM header").getInt64() - firstId_ + 1;
+    const bool small = added + placedCount_ <= kSmallImport;
+    struct Kept {
+        int automerge, crisismerge;
+    };
+    std::array<Kept, kTextIndexes.size()> kept{};
+    if (small) {
+        for (std::size_t i = 0; i < kTextIndexes.size(); ++i) {
+            kept[i] = {indexSetting(db, kTextIndexes[i], "automerge", 4),
+                       indexSetting(db, kTextIndexes[i], "crisismerge", 16)};
+            setIndexSetting(db, kTextIndexes[i], "automerge", 0);
+            setIndexSetting(db, kTextIndexes[i], "crisismerge", kSmallCrisis);
+        }
+    }
     SQLite::Statement& idx = *db_.index_;
     idx.bind(1, static_cast<std::int64_t>(firstId_));
     idx.exec();
     idx.reset();
-    db_.db_.exec("COMMIT");
+    if (small) {
+        // A savepoint has each full-text index write out the terms it holds,
+        // under the settings above; then they are put back.
+        db.exec("SAVEPOINT written");
+        db.exec("RELEASE written");
+        for (std::size_t i = 0; i < kTextIndexes.size(); ++i) {
+            setIndexSetting(db, kTextIndexes[i], "automerge", kept[i].automerge);
+            setIndexSetting(db, kTextIndexes[i], "crisismerge", kept[i].crisismerge);
+        }
+    }
+    db.exec("COMMIT");
     done_ = true;
 }
 

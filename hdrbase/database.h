@@ -100,9 +100,8 @@ public:
         Stored store(std::string_view record);
 
         // The archive's members as the last archive import indexed them, in
-        // the order they were indexed (by row); `expected`, how many there
-        // may be, makes room for them at once.
-        std::vector<IndexedMember> members(std::size_t expected = 0);
+        // the order they were indexed (by row).
+        std::vector<IndexedMember> members();
         // A member to index anew (new, or changed since): its old places are
         // marked no longer in the archive, its row made afresh; returns its id.
         std::int64_t indexMember(const archive::MemberEntry& m);
@@ -127,6 +126,7 @@ public:
         Database& db_;
         std::int64_t firstId_ = 0;  // the first row this import adds
         std::vector<bool> placed_;     // by record row: placed by this import
+        std::int64_t placedCount_ = 0;  // messages placed by this import
         bool done_ = false;
     };
 
