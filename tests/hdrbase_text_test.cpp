@@ -5,6 +5,7 @@
 // scan copies them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <set>
 #include <thread>
@@ -263,6 +264,57 @@ TEST_F(TextTest, TheArchiveImportKeepsUp) {
     EXPECT_EQ(hdrbase({"import", "--archive"}).out,
               "0 records added, 2 already present, 0 refused; 1 member indexed, 2 passed over, 0 gone.\n");
     EXPECT_EQ(numbers("body:dipole"), "217");
+}
+
+// One new member at a time, as harvst adds them, more times than a level of
+// the full-text indexes holds segments written by small imports before it
+// is merged: the same records, places and search results as one import of
+// the whole archive, the database and both indexes sound, and the indexes'
+// own merge settings as they were.
+TEST_F(TextTest, MembersImportedOneAtATimeGiveWhatOneImportGives) {
+    constexpr int kMembers = 70;
+    const auto member = [](int k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "93%04d.LNH", k);
+        const std::string n = std::to_string(2000 + k);
+        const std::string word = "word" + std::string(1, static_cast<char>('a' + k % 26)) +
+                                 std::string(1, static_cast<char>('a' + k / 26));
+        return std::pair{std::string(name),
+                         dosText(olxMessage("Lantern Hill BBS", "10-14-92 21:07", n, "Marta Quayle", "All",
+                                            "Harvest " + n, "Gardeners' Corner",
+                                            "Beans and " + word + " in bed " + n + "."))};
+    };
+    const auto sql = [&](const std::string& s) { return testsupport::run({"sqlite3", databasePath().string(), s}).out; };
+    const auto state = [&] {
+        std::string seen = hdrbase({"search", "--output=records", "--sort=number", "*"}).out;
+        seen += hdrbase({"show", "--raw", "*"}).out;
+        for (const char* q : {"body:beans", "body:wordc", "body:\"wordz bed\"", "body:word* NOT body:wordaa", "harvest"})
+            seen += std::string(q) + ": " + numbers(q) + "\n";
+        return seen;
+    };
+    const auto sound = [&] {
+        SQLite::Database db(databasePath().string(), SQLite::OPEN_READWRITE);
+        EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
+        for (const std::string index : {"header_text", "body_text"})
+            EXPECT_NO_THROW(db.exec("INSERT INTO " + index + "(" + index + ", rank) VALUES('integrity-check', 0)"))
+                << index;
+    };
+    for (int k = 0; k < kMembers; ++k) {
+        const auto [name, text] = member(k);
+        pack(name, text);
+        ASSERT_EQ(hdrbase({"import", "--archive"}).out,
+                  "1 records added, 0 already present, 0 refused; 1 member indexed, " + std::to_string(k) +
+                      " passed over, 0 gone.\n");
+    }
+    const std::string oneAtATime = state();
+    sound();
+    EXPECT_EQ(sql("SELECT k, v FROM body_text_config WHERE k LIKE '%merge' ORDER BY k"), "automerge|4\ncrisismerge|16\n");
+
+    fsys::remove(databasePath());
+    ASSERT_EQ(hdrbase({"import", "--archive"}).status, 0);
+    EXPECT_EQ(state(), oneAtATime);
+    sound();
+    EXPECT_NE(oneAtATime.find("body:beans: 2000 2001"), std::string::npos) << oneAtATime;
 }
 
 // Two archive imports at once, as two runs of harvst's user might start
