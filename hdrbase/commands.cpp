@@ -171,7 +171,7 @@ int importCommand(const ImportOptions& o, std::ostream& out, std::ostream& err) 
     };
     ImportCounts c;
     if (o.archive)
-        c = importArchive(open, ::access(dbPath.c_str(), F_OK) == 0, s.ZIPPATH + s.ZIPNAME, err, ::isatty(2) == 1);
+        c = importArchive(open, s.ZIPPATH + s.ZIPNAME, err, ::isatty(2) == 1);
     else
         c = importFile(open, o.file.empty() ? s.DBDATAPATH + "\\A4-in.txt" : o.file, err);
     out << c.added << " records added, " << c.present << " already present, " << c.refused << " refused";

@@ -7,10 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <exception>
 #include <memory>
-#include <optional>
-#include <thread>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -238,8 +235,7 @@ void importMember(Database::Import& tx, const ZipOpener& zip, std::size_t i, int
 
 }  // namespace
 
-ImportCounts importArchive(const OpenDatabase& db, bool existing, const std::string& dosPath, std::ostream& err,
-                           bool progress) {
+ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, std::ostream& err, bool progress) {
     const std::string host = archiveHost(dosPath);
     // The members and their places, from the directory as pkunzip reads it:
     // the same entries as libzip's, in the same order, without building
@@ -248,41 +244,7 @@ ImportCounts importArchive(const OpenDatabase& db, bool existing, const std::str
     // archive only for a member this reader cannot read, or for an archive
     // of another form, whose text is not indexed.
     const ArchiveFile file(host);
-    std::optional<std::vector<archive::MemberEntry>> direct;
-    std::vector<archive::MemberName> names;
-    const auto readDirectory = [&] {
-        if (file.fd >= 0) direct = archive::readMembers(file.fd);
-        if (direct) names = archive::memberNames(*direct);
-    };
-    // A database that is there already (a second import) is opened, and the
-    // members it indexed read, on this thread while another reads the
-    // directory: for an archive of 10,000 members each takes some 3 ms. A new
-    // database is made only once the archive is known to open, as before.
-    Database* database = nullptr;
-    std::optional<Database::Import> tx;
-    std::vector<IndexedMember> indexed;
-    std::exception_ptr databaseFailure;
-    if (file.fd >= 0 && existing) {
-        std::exception_ptr directoryFailure;
-        std::thread reading([&] {
-            try {
-                readDirectory();
-            } catch (...) {
-                directoryFailure = std::current_exception();
-            }
-        });
-        try {
-            database = &db();
-            tx.emplace(*database);
-            indexed = tx->members();
-        } catch (...) {
-            databaseFailure = std::current_exception();
-        }
-        reading.join();
-        if (directoryFailure) std::rethrow_exception(directoryFailure);
-    } else {
-        readDirectory();
-    }
+    auto direct = file.fd >= 0 ? archive::readMembers(file.fd) : std::nullopt;
     std::unique_ptr<archive::ZipReader> zip;
     const ZipOpener opened = [&]() -> archive::ZipReader& {
         if (!zip) zip = openArchive(host);
@@ -295,15 +257,10 @@ ImportCounts importArchive(const OpenDatabase& db, bool existing, const std::str
     }
     ImportCounts c;
     c.archive = true;
-    if (!direct) names = zip->memberNames();
-    // What failed in the database is told after what failed in the archive.
-    if (databaseFailure) std::rethrow_exception(databaseFailure);
-    if (!database) {
-        database = &db();
-        tx.emplace(*database);
-        indexed = tx->members();
-    }
-    KnownMembers known(std::move(indexed));
+    const std::vector<archive::MemberName> names = direct ? archive::memberNames(*direct) : zip->memberNames();
+    Database& database = db();
+    Database::Import tx(database);
+    KnownMembers known(tx.members());
     const std::string shownHost = screenlib::caretForm(host);
     for (std::size_t i = 0; i < names.size(); ++i) {
         const archive::MemberName& name = names[i];
@@ -316,24 +273,24 @@ ImportCounts importArchive(const OpenDatabase& db, bool existing, const std::str
             ++c.refused;
             continue;
         }
-        importMember(*tx, opened, i, file.fd, direct ? &(*direct)[i] : nullptr, known, name.stored, describe, err, c);
+        importMember(tx, opened, i, file.fd, direct ? &(*direct)[i] : nullptr, known, name.stored, describe, err, c);
         if (progress)
             err << "\rhdrbase: " << (i + 1) << " of " << names.size() << " archive members, "
                 << (c.added + c.present) << " records" << std::flush;
     }
     try {
         known.eachLeft([&](const IndexedMember& member) {
-            tx->memberGone(member.id);
+            tx.memberGone(member.id);
             ++c.gone;
         });
     } catch (const SQLite::Exception& e) {
-        throw Failure("cannot store the records of " + host, database->reason(e) + "; nothing was stored");
+        throw Failure("cannot store the records of " + host, database.reason(e) + "; nothing was stored");
     }
     if (progress) err << "\n";
     try {
-        tx->commit();
+        tx.commit();
     } catch (const SQLite::Exception& e) {
-        throw Failure("cannot store the records of " + host, database->reason(e) + "; nothing was stored");
+        throw Failure("cannot store the records of " + host, database.reason(e) + "; nothing was stored");
     }
     return c;
 }

@@ -45,9 +45,6 @@ ImportCounts importFile(const OpenDatabase& db, const std::string& dosPath, std:
 // passed over unread; a changed one is indexed anew, its records that are no
 // longer in it marked so, as are those of a member gone from the archive.
 // With `progress`, a line on `err` tells the members done and the records so far.
-// `existing`: the database is there already, and is opened while the
-// archive's directory is read.
-ImportCounts importArchive(const OpenDatabase& db, bool existing, const std::string& dosPath, std::ostream& err,
-                           bool progress);
+ImportCounts importArchive(const OpenDatabase& db, const std::string& dosPath, std::ostream& err, bool progress);
 
 }  // namespace hdrbase
