@@ -154,8 +154,8 @@ private:
         std::int64_t id;
     };
 
-    void place(std::int64_t id, const Found& m) {
-        if (tx_.place(id, member_, m.offset, m.length, m.text)) ++c_.placed;
+    void place(std::int64_t id, Found& m) {
+        if (tx_.place(id, member_, m.offset, m.length, std::move(m.text))) ++c_.placed;
     }
 
     Database::Import& tx_;
