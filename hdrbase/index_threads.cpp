@@ -30,7 +30,7 @@ namespace {
 // each shard whatever the size of the text.
 constexpr int kShardIndexMemory = 8 * 1024 * 1024;
 // Texts handed to a shard's thread and not yet taken, at most.
-constexpr std::size_t kWaitingBytes = 4u << 20;
+constexpr std::size_t kWaitingBytes = 2u << 20;
 constexpr std::size_t kBatchBytes = 256u << 10;
 
 struct Closer {
@@ -67,7 +67,7 @@ public:
         db_.reset(db);
         if (rc != SQLITE_OK) fail(db, "temporary database");
         // Scratch that nothing reads after a failure: no journal, no syncs.
-        exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -8192;\n" +
+        exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -2048;\n" +
                      declare("built") + "INSERT INTO built(built, rank) VALUES('hashsize', " +
                      std::to_string(kShardIndexMemory) + ");\nBEGIN",
              "temporary database");
