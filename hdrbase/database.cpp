@@ -574,7 +574,8 @@ std::int64_t Database::Import::indexMember(const archive::MemberEntry& m) {
 
 void Database::Import::setPoints(std::int64_t member, const std::string& points) {
     SQLite::Statement st(db_.db_, "UPDATE member SET points = ? WHERE id = ?");
-    st.bind(1, points.data(), static_cast<int>(points.size()));
+    // Not copied: the points of a GB member are some 9 MB.
+    st.bindNoCopy(1, static_cast<const void*>(points.data()), static_cast<int>(points.size()));
     st.bind(2, static_cast<std::int64_t>(member));
     st.exec();
 }

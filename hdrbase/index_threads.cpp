@@ -23,12 +23,13 @@ std::string textTableDeclaration(const std::string& name) {
 
 namespace {
 
-// The memory in which a shard's thread gathers terms before it writes them
-// out as a segment. Small enough that the hash of terms stays in the
-// processor's caches more often (a quarter faster than 64 MiB), large enough
-// that the segments to merge stay few; a bound of the import's memory for
-// each shard whatever the size of the text.
-constexpr int kShardIndexMemory = 8 * 1024 * 1024;
+// The terms that a table's thread gathers before it writes them out as a
+// segment (what the index's hash of them holds takes about twice as much).
+// Small, so that the hash stays in the processor's caches more often (the
+// same text indexed faster than with 64 MiB) and the import's memory is
+// about the same whatever the size of the text; large enough that the
+// segments to merge stay few.
+constexpr int kShardIndexMemory = 4 * 1024 * 1024;
 // Texts handed to a shard's thread and not yet taken, at most.
 constexpr std::size_t kWaitingBytes = 2u << 20;
 constexpr std::size_t kBatchBytes = 256u << 10;
