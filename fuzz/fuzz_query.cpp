@@ -6,6 +6,7 @@
 // as a bound value.
 #include <SQLiteCpp/Exception.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -14,6 +15,7 @@
 #include "fuzz_support.h"
 #include "hdrbase/database.h"
 #include "hdrbase/fields.h"
+#include "hdrbase/index_threads.h"
 #include "hdrbase/query.h"
 #include "messages/header_record.h"
 
@@ -43,7 +45,8 @@ bool madeOfOwnWords(const std::string& sql) {
     static const std::set<std::string> own = [] {
         std::set<std::string> w = {"h.id", "IN",  "SELECT", "rowid", "FROM", "header_text", "WHERE", "MATCH", "?",
                                    "NOT",  "AND", "OR",     "IS",    "NULL", "=",           ">=",    "<=",    "1", "0",
-                                   "record", "place", "member", "id", "body_text", "EXISTS"};
+                                   "record", "place", "member", "id", "body_text", "EXISTS", "UNION", "ALL"};
+        for (int k = 1; k < 4; ++k) w.insert(hdrbase::textTable(k));
         for (const hdrbase::Field& f : hdrbase::kFields)
             if (!f.valueColumn.empty()) w.insert("h." + std::string(f.valueColumn));
         return w;
@@ -75,6 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "SQL: %s\n", c.sql.c_str());
         FUZZ_CHECK(!"a byte of the query reached the SQL text instead of a bound value");
     }
+    // Over the four tables of the text index (as the database below asks it):
+    // still the translation's own words, a value for each "?".
+    const hdrbase::Condition spread = hdrbase::overTextShards(c, 4);
+    FUZZ_CHECK(madeOfOwnWords(spread.sql));
+    FUZZ_CHECK(static_cast<std::size_t>(std::count(spread.sql.begin(), spread.sql.end(), '?')) == spread.values.size());
     try {
         const auto n = database().count(c);
         const auto found = database().find(c, hdrbase::Sort{}, std::nullopt);

@@ -17,17 +17,33 @@
 #include <thread>
 
 #include "hdrbase/record.h"
+#include "hdrbase/index_threads.h"
 #include "screenlib/host/blanks.h"
 
 namespace hdrbase {
 
 namespace {
 
+// SQLite counts the memory it holds under one lock of the whole process,
+// taken at every allocation: the threads that build the text index would
+// wait on it more than they work. Nothing here reads those counts. Set
+// before SQLite starts, which the first connection does.
+const bool kNoMemoryCounts = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+}();
+
 // "HDRB": the mark of this program's databases, and the version of their tables.
 constexpr int kApplicationId = 0x48445242;
 // Format 1 held the records and their index; format 2 adds the tables of the
-// messages' text, which an older database is given when it is opened.
-constexpr int kFormat = 2;
+// messages' text, with its index in one table; format 3 keeps that index in
+// kTextShards tables. A database of format 1 is given those of format 3 when
+// it is opened; one of format 2 is read and written as it is.
+constexpr int kFormat = 3;
+constexpr int kOneTableFormat = 2;
+// The tables of the text index of a database of format 3: as many threads
+// build them at a database's first import of the text.
+constexpr int kTextShards = 4;
 
 // The memory the full-text index gathers an import's terms in.
 constexpr int kIndexMemory = 32 * 1024 * 1024;
@@ -42,6 +58,7 @@ constexpr int kTextIndexMemory = 64 * 1024 * 1024;
 // has an index; the number's (numberIndex) is added beside these tables. The
 // columns come from the field table; the text is that of format 1, byte for
 // byte.
+std::string headerTextDeclaration(const std::string& name);
 std::string schema() {
     std::string s =
         "\nCREATE TABLE header (\n"
@@ -52,17 +69,26 @@ std::string schema() {
     s += "\n);\n"
          "CREATE INDEX header_key ON header(substr(record, 1, 12), digest);\n"
          "CREATE INDEX header_day ON header(day);\n"
-         "\n"
-         "CREATE VIRTUAL TABLE header_text USING fts5(\n    ";
-    std::string separator;
+         "\n" +
+         headerTextDeclaration("header_text");
+    return s;
+}
+
+// The columns of the records' index, one a text entry, as its declaration names them.
+std::string headerTextColumns() {
+    std::string s, separator;
     for (const Field& f : kFields) {
         if (f.textColumn.empty()) continue;
         s += separator + std::string(f.textColumn);
         separator = ", ";
     }
-    s += ",\n    content='', columnsize=0, tokenize='" + std::string(kTokenizer) + " " + kTokenizerOptions[0] + " " +
-         kTokenizerOptions[1] + "'\n);\n";
     return s;
+}
+
+std::string headerTextDeclaration(const std::string& name) {
+    return "CREATE VIRTUAL TABLE " + name + " USING fts5(\n    " + headerTextColumns() +
+           ",\n    content='', columnsize=0, tokenize='" + std::string(kTokenizer) + " " + kTokenizerOptions[0] + " " +
+           kTokenizerOptions[1] + "'\n);\n";
 }
 
 // The tables of the messages' text (format 2). The archive is the store of
@@ -74,6 +100,7 @@ std::string schema() {
 // of a record no longer in the archive. A place made anew takes a new row
 // (never one used before), so that what the index still holds of a message
 // read before matches no record.
+std::string textTables(int shards);
 std::string textSchema() {
     return "\nCREATE TABLE member (\n"
            "    id INTEGER PRIMARY KEY,\n"
@@ -92,10 +119,16 @@ std::string textSchema() {
            "    offset INTEGER,\n"
            "    length INTEGER\n"
            ");\n"
-           "CREATE INDEX place_member ON place(member);\n"
-           "CREATE VIRTUAL TABLE body_text USING fts5(\n"
-           "    body, content='', columnsize=0, tokenize='" +
-           std::string(kTokenizer) + " " + kTokenizerOptions[0] + " " + kTokenizerOptions[1] + "'\n);\n";
+           "CREATE INDEX place_member ON place(member);\n" +
+           textTables(kTextShards);
+}
+
+// The tables of the text index: a message's text is in the one that its
+// place's row modulo their number picks.
+std::string textTables(int shards) {
+    std::string s;
+    for (int k = 0; k < shards; ++k) s += textTableDeclaration(textTable(k));
+    return s;
 }
 
 // The index of the message number, which finds one message of a large file
@@ -108,6 +141,21 @@ std::string numberIndex() { return std::string("CREATE INDEX IF NOT EXISTS ") + 
 // hdrbase_entry(record, n): the text of entry n of a record, as the index
 // takes it. The import fills the index with one statement over all the rows
 // it added, which the full-text index takes far faster than row by row.
+// Entry `entry` of a record as the index takes it: the result of `bind`
+// given its UTF-8 text.
+template <typename Bind>
+void withEntryText(std::string_view record, std::size_t entry, Bind bind) {
+    std::string_view raw = entryBytes(record, entry);
+    // Printable ASCII is its own UTF-8: most entries need no conversion.
+    if (std::all_of(raw.begin(), raw.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        raw = screenlib::withoutBlanksAround(raw);
+        bind(raw);
+        return;
+    }
+    const std::string text = pcText(raw);
+    bind(std::string_view(text));
+}
+
 void entryText(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv[0]));
     const int size = sqlite3_value_bytes(argv[0]);
@@ -116,15 +164,23 @@ void entryText(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    std::string_view raw = entryBytes(std::string_view(bytes, static_cast<std::size_t>(size)), static_cast<std::size_t>(entry));
-    // Printable ASCII is its own UTF-8: most entries need no conversion.
-    if (std::all_of(raw.begin(), raw.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
-        raw = screenlib::withoutBlanksAround(raw);
-        sqlite3_result_text(ctx, raw.data(), static_cast<int>(raw.size()), SQLITE_TRANSIENT);
-        return;
+    withEntryText(std::string_view(bytes, static_cast<std::size_t>(size)), static_cast<std::size_t>(entry),
+                  [&](std::string_view text) {
+                      sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                  });
+}
+
+// A record's text entries as the values of an insert into the records' index,
+// from the second on (what indexStatement gives each row).
+void bindEntries(sqlite3_stmt* insert, const std::string& record) {
+    int value = 2;
+    for (const Field& f : kFields) {
+        if (f.textColumn.empty()) continue;
+        withEntryText(record, fieldIndex(f), [&](std::string_view text) {
+            sqlite3_bind_text(insert, value, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        });
+        ++value;
     }
-    const std::string text = pcText(raw);
-    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
 std::string indexStatement() {
@@ -259,25 +315,30 @@ Database::Database(const std::string& hostPath, bool create, std::ostream* waitN
     }
     if (app != kApplicationId) throw foreign("it is not a database of hdrbase; it was left as it is");
     const int format = db_.execAndGet("PRAGMA user_version").getInt();
-    if (format != kFormat && format != 1)
-        throw foreign("its tables are of format " + std::to_string(format) + ", this hdrbase reads format " +
-                      std::to_string(kFormat) + " (and brings format 1 to it)");
+    if (format != kFormat && format != kOneTableFormat && format != 1)
+        throw foreign("its tables are of format " + std::to_string(format) + ", this hdrbase reads formats " +
+                      std::to_string(kOneTableFormat) + " and " + std::to_string(kFormat) +
+                      " (and brings format 1 to the latter)");
     // The mark and the format number are not enough: the tables must be the ones this hdrbase reads.
     const std::string layout = db_.execAndGet(
         "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('header') ORDER BY cid)").getString();
     std::string columns = "id,record,digest";
     forEachValueField([&](const Field& f) { columns += "," + std::string(f.valueColumn); });
-    const bool textTables = db_.tableExists("member") && db_.tableExists("place") && db_.tableExists("body_text");
-    if (layout != columns || !db_.tableExists("header_text") || (format == kFormat && !textTables))
+    const int shards = format == kOneTableFormat ? 1 : kTextShards;
+    bool textTables = db_.tableExists("member") && db_.tableExists("place");
+    for (int k = 0; k < shards; ++k) textTables = textTables && db_.tableExists(textTable(k));
+    if (layout != columns || !db_.tableExists("header_text") || (format != 1 && !textTables))
         throw foreign("it bears the mark of hdrbase's databases (format " + std::to_string(format) +
                       "), but its tables are not the ones hdrbase makes; it was left as it is");
     if (format == 1) upgrade(format);
+    textShards_ = shards;
     addNumberIndex();
-    // An import (the one run that may create the database) writes and merges
-    // the index through 16 MiB of pages; a search, show or the browser reads
-    // through 2 MiB, so that its memory stays flat whatever the number of
+    // An import (the one run that may create the database) writes through
+    // 4 MiB of pages (more makes it no faster: the records' index pages it
+    // reads again are in the system's cache), a search, show or the browser
+    // reads through 2 MiB, so that memory stays flat whatever the number of
     // records (a count of a million records is no slower for it).
-    db_.exec(create ? "PRAGMA cache_size = -16384" : "PRAGMA cache_size = -2048");
+    db_.exec(create ? "PRAGMA cache_size = -4096" : "PRAGMA cache_size = -2048");
     // Callable from the program's own statements only, never from a schema or a trigger.
     if (sqlite3_create_function_v2(db_.getHandle(), "hdrbase_entry", 2,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr, entryText, nullptr,
@@ -373,7 +434,9 @@ void Database::prepareInserts() {
     lookUp_.reset(prepare("SELECT id, record FROM header WHERE substr(record, 1, 12) = ? AND digest = ?"));
     insert_.reset(prepare(insertStatement().c_str()));
     place_.reset(prepare("INSERT OR REPLACE INTO place(record, member, offset, length) VALUES (?, ?, ?, ?)"));
-    body_.reset(prepare("INSERT INTO body_text(rowid, body) VALUES (?, ?)"));
+    body_.clear();
+    for (int k = 0; k < textShards_; ++k)
+        body_.emplace_back(prepare(("INSERT INTO " + textTable(k) + "(rowid, body) VALUES (?, ?)").c_str()));
     index_ = std::make_unique<SQLite::Statement>(db_, indexStatement());
 }
 
@@ -392,11 +455,29 @@ Database::Import::Import(Database& db) : db_(db) {
     // the time to index, for a bound of about 40 MB more memory whatever the
     // size of the import. The setting is the index's own, stored with it, and
     // rolls back with this transaction like the rows.
-    db_.db_.exec("INSERT INTO header_text(header_text, rank) VALUES('hashsize', " + std::to_string(kIndexMemory) +
-                 ")");
-    db_.db_.exec("INSERT INTO body_text(body_text, rank) VALUES('hashsize', " + std::to_string(kTextIndexMemory) +
-                 ")");
     firstId_ = db_.db_.execAndGet("SELECT coalesce(max(id), 0) + 1 FROM header").getInt64();
+    // The first records and the first text that the database takes are
+    // indexed on threads of their own (index_threads.h), but on a connection
+    // that has read the indexes already: what a full-text table has read
+    // stays with the connection, which would not see the table replaced.
+    SQLite::Statement empty(db_.db_, "SELECT NOT EXISTS (SELECT 1 FROM header), NOT EXISTS (SELECT 1 FROM place)");
+    empty.executeStep();
+    if (!db_.textRead_ && empty.getColumn(0).getInt())
+        headers_ = std::make_unique<IndexBuilder>(headerTextDeclaration, headerTextColumns(), bindEntries);
+    else
+        setIndexMemory("header_text", kIndexMemory);
+    if (!db_.textRead_ && empty.getColumn(1).getInt())
+        shards_ = std::make_unique<TextShards>(db_.textShards_);
+    else
+        for (int k = 0; k < db_.textShards_; ++k) setIndexMemory(textTable(k), kTextIndexMemory);
+}
+
+// The index's memory for terms, stored with the index: written only when it
+// differs, since each writing of it also rewrites the index's own record.
+void Database::Import::setIndexMemory(const std::string& table, int bytes) {
+    SQLite::Statement st(db_.db_, "SELECT v FROM \"" + table + "_config\" WHERE k = 'hashsize'");
+    if (st.executeStep() && st.getColumn(0).getInt64() == bytes) return;
+    db_.db_.exec("INSERT INTO " + table + "(" + table + ", rank) VALUES('hashsize', " + std::to_string(bytes) + ")");
 }
 
 Database::Import::~Import() {
@@ -450,7 +531,9 @@ Database::Import::Stored Database::Import::store(std::string_view record) {
     const int rc = sqlite3_step(ins);
     sqlite3_reset(ins);
     check(rc);
-    return {sqlite3_last_insert_rowid(h), true};
+    const std::int64_t row = sqlite3_last_insert_rowid(h);
+    if (headers_) headers_->add(row, std::string(record));
+    return {row, true};
 }
 
 std::vector<IndexedMember> Database::Import::members() {
@@ -501,7 +584,8 @@ std::int64_t Database::Import::indexMember(const archive::MemberEntry& m) {
 
 void Database::Import::setPoints(std::int64_t member, const std::string& points) {
     SQLite::Statement st(db_.db_, "UPDATE member SET points = ? WHERE id = ?");
-    st.bind(1, points.data(), static_cast<int>(points.size()));
+    // Not copied: the points of a GB member are some 9 MB.
+    st.bindNoCopy(1, static_cast<const void*>(points.data()), static_cast<int>(points.size()));
     st.bind(2, static_cast<std::int64_t>(member));
     st.exec();
 }
@@ -523,7 +607,7 @@ void Database::Import::memberGone(std::int64_t member) {
 }
 
 bool Database::Import::place(std::int64_t record, std::int64_t member, std::uint64_t offset, std::uint64_t length,
-                             std::string_view text) {
+                             std::string text) {
     sqlite3* const h = db_.db_.getHandle();
     const auto check = [&](int rc) { return checked(h, rc); };
     // Placed in this import already: kept here, a bit a record, instead of asked of the table.
@@ -543,7 +627,11 @@ bool Database::Import::place(std::int64_t record, std::int64_t member, std::uint
     check(rc);
     const std::int64_t id = sqlite3_last_insert_rowid(h);
 
-    sqlite3_stmt* const body = db_.body_.get();
+    if (shards_) {
+        shards_->add(id, std::move(text));
+        return true;
+    }
+    sqlite3_stmt* const body = db_.body_[static_cast<std::size_t>(id % db_.textShards_)].get();
     check(sqlite3_bind_int64(body, 1, id));
     check(sqlite3_bind_text(body, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));
     rc = sqlite3_step(body);
@@ -653,12 +741,11 @@ namespace {
 // import, so a larger import merges as before (and merges what piled up).
 constexpr std::int64_t kSmallImport = 10000;  // records and messages' texts written, at most
 constexpr int kSmallCrisis = 64;
-constexpr std::array<const char*, 2> kTextIndexes{"header_text", "body_text"};
 
 // The setting `key` of full-text index `table` as it stands: its own, else
 // the index's default.
 int indexSetting(SQLite::Database& db, const std::string& table, const std::string& key, int byDefault) {
-    SQLite::Statement st(db, "SELECT v FROM " + table + "_config WHERE k = ?");
+    SQLite::Statement st(db, "SELECT v FROM \"" + table + "_config\" WHERE k = ?");
     st.bind(1, key);
     return st.executeStep() ? st.getColumn(0).getInt() : byDefault;
 }
@@ -671,32 +758,45 @@ void setIndexSetting(SQLite::Database& db, const std::string& table, const std::
 
 void Database::Import::commit() {
     SQLite::Database& db = db_.db_;
+    // The full-text tables that this import fills row by row (not built on
+    // a thread and put in at once), and whether it is a small one.
+    std::vector<std::string> rowByRow;
+    if (!headers_) rowByRow.push_back("header_text");
+    if (!shards_)
+        for (int k = 0; k < db_.textShards_; ++k) rowByRow.push_back(textTable(k));
     const std::int64_t added = db.execAndGet("SELECT coalesce(max(id), 0) FROM header").getInt64() - firstId_ + 1;
-    const bool small = added + placedCount_ <= kSmallImport;
+    const bool small = !rowByRow.empty() && added + placedCount_ <= kSmallImport;
     struct Kept {
         int automerge, crisismerge;
     };
-    std::array<Kept, kTextIndexes.size()> kept{};
+    std::vector<Kept> kept;
     if (small) {
-        for (std::size_t i = 0; i < kTextIndexes.size(); ++i) {
-            kept[i] = {indexSetting(db, kTextIndexes[i], "automerge", 4),
-                       indexSetting(db, kTextIndexes[i], "crisismerge", 16)};
-            setIndexSetting(db, kTextIndexes[i], "automerge", 0);
-            setIndexSetting(db, kTextIndexes[i], "crisismerge", kSmallCrisis);
+        for (const std::string& table : rowByRow) {
+            kept.push_back({indexSetting(db, table, "automerge", 4), indexSetting(db, table, "crisismerge", 16)});
+            setIndexSetting(db, table, "automerge", 0);
+            setIndexSetting(db, table, "crisismerge", kSmallCrisis);
         }
     }
-    SQLite::Statement& idx = *db_.index_;
-    idx.bind(1, static_cast<std::int64_t>(firstId_));
-    idx.exec();
-    idx.reset();
+    if (headers_) {
+        headers_->finish();
+        headers_->copyInto(db_.db_.getHandle(), "header_text");
+        headers_.reset();
+    } else {
+        SQLite::Statement& idx = *db_.index_;
+        idx.bind(1, static_cast<std::int64_t>(firstId_));
+        idx.exec();
+        idx.reset();
+    }
+    if (shards_) shards_->copyInto(db_.db_.getHandle());
+    shards_.reset();
     if (small) {
-        // A savepoint has each full-text index write out the terms it holds,
+        // A savepoint has each full-text table write out the terms it holds,
         // under the settings above; then they are put back.
         db.exec("SAVEPOINT written");
         db.exec("RELEASE written");
-        for (std::size_t i = 0; i < kTextIndexes.size(); ++i) {
-            setIndexSetting(db, kTextIndexes[i], "automerge", kept[i].automerge);
-            setIndexSetting(db, kTextIndexes[i], "crisismerge", kept[i].crisismerge);
+        for (std::size_t i = 0; i < rowByRow.size(); ++i) {
+            setIndexSetting(db, rowByRow[i], "automerge", kept[i].automerge);
+            setIndexSetting(db, rowByRow[i], "crisismerge", kept[i].crisismerge);
         }
     }
     db.exec("COMMIT");
@@ -709,7 +809,8 @@ std::vector<std::string> Database::find(const Condition& c, Sort sort, std::opti
     return out;
 }
 
-std::vector<Match> Database::matches(const Condition& c, Sort sort, std::optional<std::int64_t> limit) try {
+std::vector<Match> Database::matches(const Condition& given, Sort sort, std::optional<std::int64_t> limit) try {
+    const Condition c = overShards(given);
     std::string sql = "SELECT h.id, h.record FROM header h WHERE " + c.sql + " ORDER BY " + orderBy(sort);
     if (limit) sql += " LIMIT ?";
     SQLite::Statement st(db_, sql);
@@ -726,7 +827,8 @@ std::vector<Match> Database::matches(const Condition& c, Sort sort, std::optiona
     throw Failure("cannot search the database " + path_, reason(e));
 }
 
-void Database::each(const Condition& c, Sort sort, const std::function<void(std::string_view record)>& take) try {
+void Database::each(const Condition& given, Sort sort, const std::function<void(std::string_view record)>& take) try {
+    const Condition c = overShards(given);
     SQLite::Statement st(db_, "SELECT h.record FROM header h WHERE " + c.sql + " ORDER BY " + orderBy(sort));
     bindAll(st, c);
     while (st.executeStep()) {
@@ -737,8 +839,9 @@ void Database::each(const Condition& c, Sort sort, const std::function<void(std:
     throw Failure("cannot search the database " + path_, reason(e));
 }
 
-std::vector<std::string> Database::page(const Condition& c, Sort sort, std::int64_t offset, std::int64_t count,
+std::vector<std::string> Database::page(const Condition& given, Sort sort, std::int64_t offset, std::int64_t count,
                                         std::int64_t total) try {
+    const Condition c = overShards(given);
     offset = std::clamp<std::int64_t>(offset, 0, std::max<std::int64_t>(total, 0));
     count = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(total - offset, 0));
     if (count == 0) return {};
@@ -794,7 +897,10 @@ std::vector<std::string> Database::sameBoard(std::string_view bbs, std::string_v
     std::string sql = "SELECT h.record FROM header h WHERE substr(h.record, " + std::to_string(b.column) + ", " +
                       std::to_string(b.width) + ") = ? AND substr(h.record, " + std::to_string(a.column) + ", " +
                       std::to_string(a.width) + ") = ?";
-    if (!match.empty()) sql += " AND h.id IN (SELECT rowid FROM header_text WHERE header_text MATCH ?)";
+    if (!match.empty()) {
+        sql += " AND h.id IN (SELECT rowid FROM header_text WHERE header_text MATCH ?)";
+        textRead_ = true;
+    }
     if (byNumber) {
         sql += " AND h.num IN (";
         for (std::size_t k = 0; k < numbers.size(); ++k) sql += k ? ", ?" : "?";
@@ -812,13 +918,19 @@ std::vector<std::string> Database::sameBoard(std::string_view bbs, std::string_v
     throw Failure("cannot search the database " + path_, reason(e));
 }
 
-std::int64_t Database::count(const Condition& c) try {
+std::int64_t Database::count(const Condition& given) try {
+    const Condition c = overShards(given);
     SQLite::Statement st(db_, "SELECT count(*) FROM header h WHERE " + c.sql);
     bindAll(st, c);
     st.executeStep();
     return st.getColumn(0).getInt64();
 } catch (const SQLite::Exception& e) {
     throw Failure("cannot search the database " + path_, reason(e));
+}
+
+Condition Database::overShards(const Condition& c) {
+    textRead_ = true;
+    return overTextShards(c, textShards_);
 }
 
 std::int64_t Database::size() { return db_.execAndGet("SELECT count(*) FROM header").getInt64(); }

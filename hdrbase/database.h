@@ -21,6 +21,7 @@ struct sqlite3_stmt;
 #include "archive/member_text.h"
 #include "hdrbase/fields.h"
 #include "hdrbase/query.h"
+#include "hdrbase/index_threads.h"
 
 namespace hdrbase {
 
@@ -115,7 +116,7 @@ public:
         // text (UTF-8) for the text index; a record placed already in this
         // import keeps its first place. True when placed.
         bool place(std::int64_t record, std::int64_t member, std::uint64_t offset, std::uint64_t length,
-                   std::string_view text);
+                   std::string text);
 
         // Indexes the records added and makes the import last.
         void commit();
@@ -127,7 +128,10 @@ public:
         std::int64_t firstId_ = 0;  // the first row this import adds
         std::vector<bool> placed_;     // by record row: placed by this import
         std::int64_t placedCount_ = 0;  // messages placed by this import
+        std::unique_ptr<IndexBuilder> headers_;  // the first records: their index built on a thread
+        std::unique_ptr<TextShards> shards_;     // the first text: its index built on threads
         bool done_ = false;
+        void setIndexMemory(const std::string& table, int bytes);
     };
 
     // The row of the record of these bytes, when it is stored.
@@ -169,6 +173,8 @@ public:
 
 private:
     void prepareInserts();
+    // The condition over this database's tables of the text index.
+    Condition overShards(const Condition& c);
     void upgrade(int format);
     void addNumberIndex();
     static int onBusy(void* self, int count);
@@ -184,7 +190,10 @@ private:
     struct Finalize {
         void operator()(sqlite3_stmt* st) const;
     };
-    std::unique_ptr<sqlite3_stmt, Finalize> lookUp_, insert_, place_, body_;
+    std::unique_ptr<sqlite3_stmt, Finalize> lookUp_, insert_, place_;
+    std::vector<std::unique_ptr<sqlite3_stmt, Finalize>> body_;  // a text table each
+    int textShards_ = 1;     // the tables of the text index
+    bool textRead_ = false;  // whether a query of this connection has read them
     std::unique_ptr<SQLite::Statement> index_;
     sqlite3_stmt* prepare(const char* sql);
 };

@@ -10,10 +10,16 @@
 #include "hdrbase/fields.h"
 #include "hdrbase/index_words.h"
 #include "hdrbase/record.h"
+#include "hdrbase/index_threads.h"
 
 namespace hdrbase {
 
 namespace {
+
+// The rows of the text index's first table that match a term; over several
+// tables (overTextShards) the same for each.
+constexpr const char* kTextMatch = "(SELECT rowid FROM body_text WHERE body_text MATCH ?)";
+
 
 enum class Kind { All, Text, Range, Not, And, Or };
 
@@ -428,8 +434,8 @@ private:
     std::string match(Index index, const std::string& expr) {
         out_.values.emplace_back(expr);
         if (index == Index::Body)
-            return "h.id IN (SELECT record FROM place WHERE member IS NOT NULL AND id IN "
-                   "(SELECT rowid FROM body_text WHERE body_text MATCH ?))";
+            return std::string("h.id IN (SELECT record FROM place WHERE member IS NOT NULL AND id IN ") +
+                   kTextMatch + ")";
         // Beside one message number, which its index finds in a few rows, the
         // records' index is asked of each of those rows alone instead of for
         // every row it holds (a file: term of a large file names millions).
@@ -548,6 +554,36 @@ Condition translate(std::string_view query) {
     c.sql = SqlWriter(c).write(tree);
     collectTerms(tree, c.hitTerms);
     return c;
+}
+
+Condition overTextShards(const Condition& c, int shards) {
+    if (shards <= 1) return c;
+    Condition out = c;
+    out.sql.clear();
+    out.values.clear();
+    // The SQL holds no text of the user's (every word is a bound value), so
+    // each "?" before a match is one value, in order.
+    const std::string_view match = kTextMatch;
+    std::size_t value = 0, at = 0;
+    for (;;) {
+        const std::size_t next = c.sql.find(match, at);
+        const std::size_t end = next == std::string::npos ? c.sql.size() : next;
+        for (std::size_t i = at; i < end; ++i)
+            if (c.sql[i] == '?') out.values.push_back(c.values.at(value++));
+        out.sql.append(c.sql, at, end - at);
+        if (next == std::string::npos) break;
+        out.sql += "(";
+        for (int k = 0; k < shards; ++k) {
+            const std::string table = textTable(k);
+            out.sql += (k ? " UNION ALL SELECT rowid FROM " : "SELECT rowid FROM ") + table + " WHERE " + table +
+                       " MATCH ?";
+            out.values.push_back(c.values.at(value));
+        }
+        out.sql += ")";
+        ++value;
+        at = next + match.size();
+    }
+    return out;
 }
 
 }  // namespace hdrbase

@@ -56,4 +56,8 @@ struct Condition {
 // none (letters before a colon).
 Condition translate(std::string_view query);
 
+// The condition over a database whose text index is kept in `shards` tables
+// (textTable): each match of the text asks every one of them for the term.
+Condition overTextShards(const Condition& c, int shards);
+
 }  // namespace hdrbase

@@ -56,8 +56,8 @@ struct Found {
 // by the bytes waiting, so that memory stays flat whatever the member.
 class Handover {
 public:
-    static constexpr std::size_t kBatchBytes = 1u << 20;
-    static constexpr std::size_t kWaitingBytes = 16u << 20;
+    static constexpr std::size_t kBatchBytes = 64u << 10;
+    static constexpr std::size_t kWaitingBytes = 4u << 20;
 
     // The reading side: false once the storing side has given up.
     bool put(Found&& f) {
@@ -154,8 +154,8 @@ private:
         std::int64_t id;
     };
 
-    void place(std::int64_t id, const Found& m) {
-        if (tx_.place(id, member_, m.offset, m.length, m.text)) ++c_.placed;
+    void place(std::int64_t id, Found& m) {
+        if (tx_.place(id, member_, m.offset, m.length, std::move(m.text))) ++c_.placed;
     }
 
     Database::Import& tx_;

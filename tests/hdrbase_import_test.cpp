@@ -128,7 +128,8 @@ PRAGMA user_version = 1;
     const std::string upgraded = schema();
     EXPECT_TRUE(upgraded.starts_with(before)) << upgraded;
     EXPECT_NE(upgraded.find("CREATE VIRTUAL TABLE body_text"), std::string::npos) << upgraded;
-    EXPECT_EQ(testsupport::run({"sqlite3", databasePath().string(), "PRAGMA user_version"}).out, "2\n");
+    EXPECT_NE(upgraded.find("CREATE VIRTUAL TABLE body_text_3"), std::string::npos) << upgraded;
+    EXPECT_EQ(testsupport::run({"sqlite3", databasePath().string(), "PRAGMA user_version"}).out, "3\n");
     // A new database gets the very same tables.
     fsys::remove(databasePath());
     ASSERT_EQ(hdrbase({"import"}).status, 0);

@@ -13,6 +13,7 @@
 #include "archive/access_points.h"
 #include "hdrbase/archive_messages.h"
 #include "hdrbase/database.h"
+#include "hdrbase/index_threads.h"
 #include "hdrbase/query.h"
 #include "hdrbase_fixture.h"
 #include "messages/message_scan.h"
@@ -295,7 +296,9 @@ TEST_F(TextTest, MembersImportedOneAtATimeGiveWhatOneImportGives) {
     const auto sound = [&] {
         SQLite::Database db(databasePath().string(), SQLite::OPEN_READWRITE);
         EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
-        for (const std::string index : {"header_text", "body_text"})
+        std::vector<std::string> indexes{"header_text"};
+        for (int k = 0; k < 4; ++k) indexes.push_back(hdrbase::textTable(k));
+        for (const std::string& index : indexes)
             EXPECT_NO_THROW(db.exec("INSERT INTO " + index + "(" + index + ", rank) VALUES('integrity-check', 0)"))
                 << index;
     };
@@ -315,6 +318,89 @@ TEST_F(TextTest, MembersImportedOneAtATimeGiveWhatOneImportGives) {
     EXPECT_EQ(state(), oneAtATime);
     sound();
     EXPECT_NE(oneAtATime.find("body:beans: 2000 2001"), std::string::npos) << oneAtATime;
+}
+
+// The first import of records and of text builds each full-text table on a
+// thread of its own and puts it into the database at the commit; a later
+// import adds to the tables row by row. Both give the same answers, and the
+// tables pass SQLite's checks and the full-text index's own.
+TEST_F(TextTest, TheIndexesBuiltOnThreadsAnswerAsThoseFilledRowByRow) {
+    const char* queries[] = {"*", "body:beans", "body:\"runner beans\"", "body:tomat*", "body:creme",
+                             "beans OR dipole", "from:marta", "subject:(seed OR antenna)", "area:radio",
+                             "NOT body:frost", "attic rafters", "file:921102.CDR number:217"};
+    const auto answers = [&] {
+        std::string out;
+        for (const char* q : queries) out += std::string(q) + ": " + numbers(q) + "\n";
+        return out;
+    };
+    const auto checked = [&] {
+        std::string sql = "PRAGMA integrity_check; INSERT INTO header_text(header_text) VALUES('integrity-check');";
+        for (int k = 0; k < 4; ++k) {
+            const std::string t = hdrbase::textTable(k);
+            sql += "INSERT INTO " + t + "(" + t + ") VALUES('integrity-check');";
+        }
+        const auto r = testsupport::run({"sqlite3", databasePath().string(), sql});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "ok\n");
+    };
+    pack("921015.LNH", dosText(join({kSwap, kReply})));
+    pack("921102.CDR", dosText(join({kRadio, kBooks})));
+    ASSERT_EQ(hdrbase({"import", "--archive"}).status, 0);
+    checked();
+    const std::string built = answers();
+    EXPECT_NE(built.find("body:beans: 1201 1207\n"), std::string::npos) << built;
+
+    fsys::remove(databasePath());
+    unpack("921102.CDR");
+    ASSERT_EQ(hdrbase({"import", "--archive"}).status, 0);
+    pack("921102.CDR", dosText(join({kRadio, kBooks})));
+    ASSERT_EQ(hdrbase({"import", "--archive"}).out,
+              "2 records added, 0 already present, 0 refused; 1 member indexed, 1 passed over, 0 gone.\n");
+    checked();
+    EXPECT_EQ(answers(), built);
+}
+
+// A connection that has read the indexes before its import fills them row
+// by row: the tables that it has read stay with it, and a table put in their
+// place at the commit would not be seen by its next search.
+TEST_F(TextTest, AnImportOnAConnectionThatHasSearchedFillsTheIndexesRowByRow) {
+    hdrbase::Database db(databasePath().string(), true);
+    EXPECT_EQ(db.count(hdrbase::translate("body:beans OR from:marta")), 0);
+    {
+        hdrbase::Database::Import tx(db);
+        const std::string record = recordsOf(harvstRecords("921015.LNH", dosText(kSwap), 1)).at(0);
+        const auto stored = tx.store(record);
+        ASSERT_TRUE(stored.added);
+        archive::MemberEntry entry;
+        entry.name = "921015.LNH";
+        const std::int64_t member = tx.indexMember(entry);
+        EXPECT_TRUE(tx.place(stored.id, member, 0, 10, "beans and tomatoes"));
+        tx.commit();
+    }
+    EXPECT_EQ(db.count(hdrbase::translate("body:beans")), 1);
+    EXPECT_EQ(db.count(hdrbase::translate("from:marta")), 1);
+}
+
+// A database of the second format keeps its text index in one table, and is
+// read and written so, first import and later ones alike.
+TEST_F(TextTest, ADatabaseOfTheSecondFormatKeepsItsOneTextTable) {
+    harvstRecords("921120.RVB", dosText(kOven), 1);
+    ASSERT_EQ(hdrbase({"import"}).status, 0);
+    const auto r = testsupport::run({"sqlite3", databasePath().string(),
+                                     "DROP TABLE body_text_1; DROP TABLE body_text_2; DROP TABLE body_text_3; "
+                                     "PRAGMA user_version = 2;"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    pack("921015.LNH", dosText(join({kSwap, kReply})));
+    ASSERT_EQ(hdrbase({"import", "--archive"}).status, 0);
+    pack("921102.CDR", dosText(join({kRadio, kBooks})));
+    ASSERT_EQ(hdrbase({"import", "--archive"}).status, 0);
+    EXPECT_EQ(numbers("body:beans OR body:dipole OR body:frost"), "58 217 1201 1207");
+    EXPECT_EQ(numbers("oven"), "3302");
+    EXPECT_EQ(hdrbase({"show", "--raw", "number:217"}).out, "ptrktemp\\921102.CDR  \r\n" + dosText(kRadio));
+    EXPECT_EQ(testsupport::run({"sqlite3", databasePath().string(), "PRAGMA user_version"}).out, "2\n");
+    EXPECT_EQ(testsupport::run({"sqlite3", databasePath().string(),
+                                "SELECT count(*) FROM sqlite_master WHERE name LIKE 'body_text_%'"}).out,
+              "3\n") << "body_text's own three tables, no other";
 }
 
 // Two archive imports at once, as two runs of harvst's user might start
