@@ -25,11 +25,11 @@ namespace {
 
 // The terms that a table's thread gathers before it writes them out as a
 // segment (what the index's hash of them holds takes about twice as much).
-// Small, so that the hash stays in the processor's caches more often (the
-// same text indexed faster than with 64 MiB) and the import's memory is
-// about the same whatever the size of the text; large enough that the
-// segments to merge stay few.
-constexpr int kShardIndexMemory = 4 * 1024 * 1024;
+// Small: the hash stays in the processor's caches, and the segments' merging,
+// which the thread does beside the import's own work, costs no more than a
+// larger hash saves (a GB imported as fast as with 4 or 64 MiB); and the
+// import's memory is about the same whatever the size of the text.
+constexpr int kShardIndexMemory = 1 * 1024 * 1024;
 // Texts handed to a shard's thread and not yet taken, at most.
 constexpr std::size_t kWaitingBytes = 2u << 20;
 constexpr std::size_t kBatchBytes = 256u << 10;
