@@ -367,6 +367,13 @@ std::uint64_t IndexingInflater::textSize() const { return state_->inflate.total_
 std::uint64_t IndexingInflater::compressedUsed() const { return state_->inflate.total_in; }
 
 std::string IndexingInflater::points() const {
+    const Pieces p = pointsInPieces();
+    std::string blob = p.head;
+    blob.append(p.windows);
+    return blob;
+}
+
+IndexingInflater::Pieces IndexingInflater::pointsInPieces() const {
     const State& s = *state_;
     // A point at the very end (before an empty last block) would never be
     // read from: left out.
@@ -381,8 +388,7 @@ std::string IndexingInflater::points() const {
     put<std::uint32_t>(blob, count);
     blob.append(s.table, 0, count * kEntrySize);
     put<std::uint32_t>(blob, crcOf(blob));
-    blob.append(s.windows, 0, lastAtEnd ? s.windowsBeforeLast : s.windows.size());
-    return blob;
+    return {std::move(blob), std::string_view(s.windows).substr(0, lastAtEnd ? s.windowsBeforeLast : s.windows.size())};
 }
 
 // ---- the reading ----

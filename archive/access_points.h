@@ -80,6 +80,14 @@ public:
     // far enough in), and then a reading inflates from the start. Before End,
     // or after Bad, there are no points to keep: empty too.
     std::string points() const;
+    // The same blob in two pieces, the second the points' windows (most of
+    // it) as they are held, without a copy: valid while this inflater is.
+    struct Pieces {
+        std::string head;
+        std::string_view windows;
+        std::uint64_t size() const { return head.size() + windows.size(); }
+    };
+    Pieces pointsInPieces() const;
 
 private:
     struct State;

@@ -121,6 +121,10 @@ void MemberText::check() {
 
 std::string MemberText::points() const { return inflater_ && ended_ ? inflater_->points() : std::string(); }
 
+IndexingInflater::Pieces MemberText::pointsInPieces() const {
+    return inflater_ && ended_ ? inflater_->pointsInPieces() : IndexingInflater::Pieces{};
+}
+
 ReadStatus readText(int fd, const MemberEntry& entry, const PointsSource& points, std::uint64_t offset,
                     std::size_t length, std::string& out) {
     if (!entry.readable) {

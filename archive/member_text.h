@@ -71,6 +71,8 @@ public:
     std::size_t read(char* into, std::size_t room);
     // After the end: the access points to keep with the member (empty: none).
     std::string points() const;
+    // The same in two pieces (see IndexingInflater::pointsInPieces), valid while this is.
+    IndexingInflater::Pieces pointsInPieces() const;
 
 private:
     std::size_t inflate(char* into, std::size_t room);

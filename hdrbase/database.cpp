@@ -582,12 +582,31 @@ std::int64_t Database::Import::indexMember(const archive::MemberEntry& m) {
     return db_.db_.getLastInsertRowid();
 }
 
-void Database::Import::setPoints(std::int64_t member, const std::string& points) {
-    SQLite::Statement st(db_.db_, "UPDATE member SET points = ? WHERE id = ?");
-    // Not copied: the points of a GB member are some 9 MB.
-    st.bindNoCopy(1, static_cast<const void*>(points.data()), static_cast<int>(points.size()));
+void Database::Import::setPoints(std::int64_t member, const archive::IndexingInflater::Pieces& points) {
+    if (points.size() == 0) return;  // a member's row is made without points
+    // Written into the row's room piece by piece: the points of a GB member
+    // are some 9 MB, which a bound value would copy once more and the row's
+    // making once again.
+    SQLite::Statement st(db_.db_, "UPDATE member SET points = zeroblob(?) WHERE id = ?");
+    st.bind(1, static_cast<std::int64_t>(points.size()));
     st.bind(2, static_cast<std::int64_t>(member));
     st.exec();
+    sqlite3* const h = db_.db_.getHandle();
+    sqlite3_blob* opened = nullptr;
+    int rc = sqlite3_blob_open(h, "main", "member", "points", member, 1, &opened);
+    const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> blob(opened, sqlite3_blob_close);
+    int at = 0;
+    const auto write = [&](std::string_view piece) {
+        for (std::size_t done = 0; rc == SQLITE_OK && done < piece.size();) {
+            const int n = static_cast<int>(std::min<std::size_t>(piece.size() - done, 1u << 20));
+            rc = sqlite3_blob_write(opened, piece.data() + done, n, at);
+            done += static_cast<std::size_t>(n);
+            at += n;
+        }
+    };
+    write(points.head);
+    write(points.windows);
+    if (rc != SQLITE_OK) throw SQLite::Exception(h, rc);
 }
 
 void Database::Import::moveMember(std::int64_t member, std::uint64_t headerOffset) {

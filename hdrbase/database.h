@@ -107,7 +107,7 @@ public:
         // marked no longer in the archive, its row made afresh; returns its id.
         std::int64_t indexMember(const archive::MemberEntry& m);
         // The access points of a member indexed anew, once its text is read.
-        void setPoints(std::int64_t member, const std::string& points);
+        void setPoints(std::int64_t member, const archive::IndexingInflater::Pieces& points);
         // An indexed member that moved in the archive, unchanged otherwise.
         void moveMember(std::int64_t member, std::uint64_t headerOffset);
         // A member gone from the archive: its records stay, marked.

@@ -242,7 +242,7 @@ MemberCounts indexMember(Database::Import& tx, int fd, const archive::MemberEntr
         err << "hdrbase: " << what << ": the file ends inside a header block; that block gives no record\n";
         ++c.refused;
     }
-    tx.setPoints(member, text.points());
+    tx.setPoints(member, text.pointsInPieces());
     return c;
 }
 
