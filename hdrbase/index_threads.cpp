@@ -31,8 +31,8 @@ namespace {
 // import's memory is about the same whatever the size of the text.
 constexpr int kShardIndexMemory = 1 * 1024 * 1024;
 // Texts handed to a shard's thread and not yet taken, at most.
-constexpr std::size_t kWaitingBytes = 2u << 20;
-constexpr std::size_t kBatchBytes = 256u << 10;
+constexpr std::size_t kWaitingBytes = 1u << 20;
+constexpr std::size_t kBatchBytes = 128u << 10;
 
 struct Closer {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
