@@ -138,9 +138,6 @@ std::string textTables(int shards) {
 constexpr const char* kNumberIndex = "header_number";
 std::string numberIndex() { return std::string("CREATE INDEX IF NOT EXISTS ") + kNumberIndex + " ON header(num);\n"; }
 
-// hdrbase_entry(record, n): the text of entry n of a record, as the index
-// takes it. The import fills the index with one statement over all the rows
-// it added, which the full-text index takes far faster than row by row.
 // Entry `entry` of a record as the index takes it: the result of `bind`
 // given its UTF-8 text.
 template <typename Bind>
@@ -156,6 +153,10 @@ void withEntryText(std::string_view record, std::size_t entry, Bind bind) {
     bind(std::string_view(text));
 }
 
+// hdrbase_entry(record, n): the text of entry n of a record, as the index
+// takes it. An import that fills the index here fills it with one statement
+// over all the rows it added, which the full-text index takes far faster
+// than row by row.
 void entryText(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv[0]));
     const int size = sqlite3_value_bytes(argv[0]);
@@ -447,19 +448,19 @@ Database::Import::Import(Database& db) : db_(db) {
     } catch (const SQLite::Exception& e) {
         throw Failure("cannot store records in the database " + db_.path_, db_.reason(e) + "; nothing was stored");
     }
-    // The full-text index gathers the terms of the rows it takes in memory and
-    // writes them out as one segment whenever they pass this size; its default
-    // of 1 MiB makes a large import write hundreds of small segments and merge
-    // them again and again, which cost half the import of a GB archive. 32 MiB
-    // holds some 60,000 records' terms: a GB archive's import takes about half
-    // the time to index, for a bound of about 40 MB more memory whatever the
-    // size of the import. The setting is the index's own, stored with it, and
-    // rolls back with this transaction like the rows.
     firstId_ = db_.db_.execAndGet("SELECT coalesce(max(id), 0) + 1 FROM header").getInt64();
     // The first records and the first text that the database takes are
-    // indexed on threads of their own (index_threads.h), but on a connection
-    // that has read the indexes already: what a full-text table has read
-    // stays with the connection, which would not see the table replaced.
+    // indexed on threads of their own (index_threads.h), but not on a
+    // connection that has read the indexes already: what a full-text table
+    // has read stays with the connection, which would not see the table
+    // replaced. Else the rows go into the tables here, one by one: the
+    // full-text index gathers their terms in memory and writes them out as
+    // one segment whenever they pass the index's setting; its default of
+    // 1 MiB makes a large import on this thread write hundreds of small
+    // segments and merge them again and again, which cost half the import of
+    // a GB archive. 32 MiB holds some 60,000 records' terms. The setting is
+    // the index's own, stored with it, and rolls back with this transaction
+    // like the rows.
     SQLite::Statement empty(db_.db_, "SELECT NOT EXISTS (SELECT 1 FROM header), NOT EXISTS (SELECT 1 FROM place)");
     empty.executeStep();
     if (!db_.textRead_ && empty.getColumn(0).getInt())
