@@ -334,12 +334,11 @@ Database::Database(const std::string& hostPath, bool create, std::ostream* waitN
     if (format == 1) upgrade(format);
     textShards_ = shards;
     addNumberIndex();
-    // An import (the one run that may create the database) writes through
-    // 4 MiB of pages (more makes it no faster: the records' index pages it
-    // reads again are in the system's cache), a search, show or the browser
-    // reads through 2 MiB, so that memory stays flat whatever the number of
-    // records (a count of a million records is no slower for it).
-    db_.exec(create ? "PRAGMA cache_size = -4096" : "PRAGMA cache_size = -2048");
+    // Every run reads and writes through 2 MiB of pages, so that its memory
+    // stays flat whatever the number of records: a count of a million
+    // records is no slower for it, and an import hardly (the records' index
+    // pages that it reads again are in the system's cache).
+    db_.exec("PRAGMA cache_size = -2048");
     // Callable from the program's own statements only, never from a schema or a trigger.
     if (sqlite3_create_function_v2(db_.getHandle(), "hdrbase_entry", 2,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr, entryText, nullptr,

@@ -68,7 +68,7 @@ public:
         db_.reset(db);
         if (rc != SQLITE_OK) fail(db, "temporary database");
         // Scratch that nothing reads after a failure: no journal, no syncs.
-        exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -2048;\n" +
+        exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -1024;\n" +
                      declare("built") + "INSERT INTO built(built, rank) VALUES('hashsize', " +
                      std::to_string(kShardIndexMemory) + ");\nBEGIN",
              "temporary database");

@@ -57,7 +57,7 @@ struct Found {
 class Handover {
 public:
     static constexpr std::size_t kBatchBytes = 64u << 10;
-    static constexpr std::size_t kWaitingBytes = 4u << 20;
+    static constexpr std::size_t kWaitingBytes = 3u << 20;
 
     // The reading side: false once the storing side has given up.
     bool put(Found&& f) {
