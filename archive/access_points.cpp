@@ -9,6 +9,7 @@
 #include <climits>
 
 #include "screenlib/host/io.h"
+#include "screenlib/host/scratch_file.h"
 
 namespace archive {
 
@@ -274,12 +275,19 @@ struct IndexingInflater::State {
     std::uint64_t lastPoint = 0;  // text offset of the last point, or 0
     std::string table;            // the table's entries
     std::uint32_t count = 0;
-    std::string windows;                // the deflated windows, one after another
-    std::size_t windowsBeforeLast = 0;  // their size before the last point's
+    // The deflated windows, one after another: the first `spilled` bytes in
+    // the scratch file, the rest in `held`.
+    screenlib::host::ScratchFile spill;
+    bool spillFailed = false;
+    std::uint64_t spilled = 0;
+    std::string held;
+    std::uint64_t windowsBeforeLast = 0;  // their size before the last point's
     unsigned char window[kWindow];
     std::vector<unsigned char> packed;
 
+    std::uint64_t windowsSize() const { return spilled + held.size(); }
     void record();
+    void spillHeld();
 };
 
 IndexingInflater::IndexingInflater(AccessPointOptions options) : state_(std::make_unique<State>()) {
@@ -320,10 +328,35 @@ void IndexingInflater::State::record() {
     put<std::uint16_t>(table, static_cast<std::uint16_t>(windowSize));
     put<std::uint32_t>(table, static_cast<std::uint32_t>(bytes.size()));
     put<std::uint32_t>(table, crcOf(bytes));
-    windowsBeforeLast = windows.size();
-    windows.append(bytes);
+    windowsBeforeLast = windowsSize();
+    held.append(bytes);
     ++count;
     lastPoint = inflate.total_out;
+    if (held.size() >= options.heldWindows) spillHeld();
+}
+
+// The windows held so far written at the end of the scratch file. A file
+// that cannot be made or written leaves them (and all later ones) in memory:
+// the points are the same, only their memory is not bounded.
+void IndexingInflater::State::spillHeld() {
+    if (spillFailed) return;
+    if (!spill.open()) {
+        spillFailed = true;
+        return;
+    }
+    for (std::string_view rest = held; !rest.empty();) {
+        const ssize_t n = ::pwrite(spill.fd(), rest.data(), rest.size(), static_cast<off_t>(spilled));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // What was written past `spilled` is written again, or never read.
+            spillFailed = true;
+            held.erase(0, held.size() - rest.size());
+            return;
+        }
+        spilled += static_cast<std::uint64_t>(n);
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    held.clear();  // its room is kept for the next windows
 }
 
 IndexingInflater::Step IndexingInflater::step(void* out, std::size_t capacity, std::size_t& produced) {
@@ -368,8 +401,9 @@ std::uint64_t IndexingInflater::compressedUsed() const { return state_->inflate.
 
 std::string IndexingInflater::points() const {
     const Pieces p = pointsInPieces();
-    std::string blob = p.head;
-    blob.append(p.windows);
+    std::string blob;
+    blob.reserve(p.size());
+    p.each([&](std::string_view piece) { blob.append(piece); });
     return blob;
 }
 
@@ -380,7 +414,9 @@ IndexingInflater::Pieces IndexingInflater::pointsInPieces() const {
     const bool lastAtEnd = s.count > 0 && s.lastPoint == s.inflate.total_out;
     const std::uint32_t count = s.count - (lastAtEnd ? 1 : 0);
     if (!s.ended || count == 0 || s.inflate.total_out <= s.options.threshold) return {};
-    std::string blob(kMagic, sizeof kMagic);
+    Pieces p;
+    std::string& blob = p.head_;
+    blob.assign(kMagic, sizeof kMagic);
     put<std::uint16_t>(blob, kVersion);
     put<std::uint16_t>(blob, 0);
     put<std::uint64_t>(blob, s.inflate.total_in);
@@ -388,7 +424,31 @@ IndexingInflater::Pieces IndexingInflater::pointsInPieces() const {
     put<std::uint32_t>(blob, count);
     blob.append(s.table, 0, count * kEntrySize);
     put<std::uint32_t>(blob, crcOf(blob));
-    return {std::move(blob), std::string_view(s.windows).substr(0, lastAtEnd ? s.windowsBeforeLast : s.windows.size())};
+    p.windows_ = lastAtEnd ? s.windowsBeforeLast : s.windowsSize();
+    p.state_ = &s;
+    return p;
+}
+
+int IndexingInflater::Pieces::each(const std::function<void(std::string_view)>& to) const {
+    if (!head_.empty()) to(head_);
+    if (windows_ == 0) return 0;
+    const State& s = *state_;
+    constexpr std::size_t kPiece = 256 * 1024;
+    std::uint64_t at = 0;
+    if (s.spilled > 0) {
+        std::string piece(kPiece, '\0');
+        for (const std::uint64_t end = std::min(windows_, s.spilled); at < end;) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, end - at));
+            const ssize_t n = screenlib::io::readAt(s.spill.fd(), piece.data(), want, static_cast<off_t>(at));
+            if (n < 0) return errno;
+            if (static_cast<std::size_t>(n) != want) return EIO;
+            to(std::string_view(piece.data(), want));
+            at += want;
+        }
+    }
+    const std::string_view held = std::string_view(s.held).substr(0, static_cast<std::size_t>(windows_ - at));
+    for (std::size_t done = 0; done < held.size(); done += kPiece) to(held.substr(done, kPiece));
+    return 0;
 }
 
 // ---- the reading ----

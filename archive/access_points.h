@@ -47,17 +47,28 @@ inline constexpr std::uint64_t kAccessPointSpacing = 1u << 20;
 // A member of at most this much text gets no points (an empty blob).
 inline constexpr std::uint64_t kAccessPointThreshold = 4u << 20;
 
+// The deflated windows held in memory while a member is inflated, at most
+// about this much (and one window more): the rest wait in a scratch file of
+// their own (screenlib/host/scratch_file.h), so that the points of a very
+// large member (some 9 MB for a GB of text) do not stay in memory until its
+// end. Where no scratch file can be made or written, they stay in memory.
+inline constexpr std::size_t kHeldWindows = 1u << 20;
+
 struct AccessPointOptions {
     std::uint64_t spacing = kAccessPointSpacing;  // at least 1
     std::uint64_t threshold = kAccessPointThreshold;
+    std::size_t heldWindows = kHeldWindows;
 };
 
 // One member's raw deflate stream inflated from its start, its text handed out
 // piece by piece as by any inflater, while the access points are recorded in
-// the same pass. Memory: zlib's inflate and deflate states (about 300 KB) and
-// the points kept so far (about 10 KB a point for text; a 1 GB member has about
-// a thousand).
+// the same pass. Memory: zlib's inflate and deflate states (about 300 KB), the
+// table of the points so far (27 bytes a point; a 1 GB member of text has
+// about a thousand) and at most about options.heldWindows of their windows
+// (about 10 KB a point for text).
 class IndexingInflater {
+    struct State;
+
 public:
     using Step = archive::InflateStep;
 
@@ -80,17 +91,27 @@ public:
     // far enough in), and then a reading inflates from the start. Before End,
     // or after Bad, there are no points to keep: empty too.
     std::string points() const;
-    // The same blob in two pieces, the second the points' windows (most of
-    // it) as they are held, without a copy: valid while this inflater is.
-    struct Pieces {
-        std::string head;
-        std::string_view windows;
-        std::uint64_t size() const { return head.size() + windows.size(); }
+    // The same blob handed out in pieces: its header and table, then the
+    // points' windows (most of it) from where they are held, the scratch file
+    // and memory, without a copy of them all. Valid while this inflater is.
+    class Pieces {
+    public:
+        Pieces() = default;
+        std::uint64_t size() const { return head_.size() + windows_; }
+        // Gives `to` the blob's bytes in order, a piece at a time (at most
+        // 256 KiB each). Returns 0, or the errno of a reading of the scratch
+        // file that failed (EIO when it ended short).
+        int each(const std::function<void(std::string_view)>& to) const;
+
+    private:
+        friend class IndexingInflater;
+        std::string head_;
+        std::uint64_t windows_ = 0;
+        const State* state_ = nullptr;
     };
     Pieces pointsInPieces() const;
 
 private:
-    struct State;
     std::unique_ptr<State> state_;
 };
 

@@ -8,11 +8,13 @@
 // The input: 16 bytes of settings, then the payload.
 //   [0]     how the member is made (below)      [1-2]  the spacing of points
 //   [3]     the deflater's flush interval       [4-5]  the place of damage in the blob
-//   [6]     the byte it is XORed with           [7]    the kind of damage
+//   [6]     the byte it is XORed with           [7]    the kind of damage (low 2 bits),
+//                                                      the windows held before the scratch file (the rest)
 //   [8-15]  four places (offset, length), each a byte scaled to the text
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,7 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (reference.text.size() > kMaxText) return 0;
         // The one pass, fed in pieces into a small buffer: the same text, and
         // an end exactly where zlib ends.
-        archive::IndexingInflater inflater({spacing, 0});
+        // Held windows: from none (each one to the scratch file) to all.
+        const std::size_t heldWindows = (s[7] >> 2) == 63 ? SIZE_MAX : static_cast<std::size_t>(s[7] >> 2) * 512;
+        archive::IndexingInflater inflater({spacing, 0, heldWindows});
         std::string passed;
         char buf[700];
         const std::size_t piece = 1 + s[3];

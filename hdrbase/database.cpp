@@ -173,7 +173,7 @@ void entryText(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // A record's text entries as the values of an insert into the records' index,
 // from the second on (what indexStatement gives each row).
-void bindEntries(sqlite3_stmt* insert, const std::string& record) {
+void bindEntries(sqlite3_stmt* insert, std::string_view record) {
     int value = 2;
     for (const Field& f : kFields) {
         if (f.textColumn.empty()) continue;
@@ -585,8 +585,8 @@ std::int64_t Database::Import::indexMember(const archive::MemberEntry& m) {
 void Database::Import::setPoints(std::int64_t member, const archive::IndexingInflater::Pieces& points) {
     if (points.size() == 0) return;  // a member's row is made without points
     // Written into the row's room piece by piece: the points of a GB member
-    // are some 9 MB, which a bound value would copy once more and the row's
-    // making once again.
+    // are some 9 MB, which a bound value would need whole in memory, and the
+    // row's making would copy once more.
     SQLite::Statement st(db_.db_, "UPDATE member SET points = zeroblob(?) WHERE id = ?");
     st.bind(1, static_cast<std::int64_t>(points.size()));
     st.bind(2, static_cast<std::int64_t>(member));
@@ -596,17 +596,15 @@ void Database::Import::setPoints(std::int64_t member, const archive::IndexingInf
     int rc = sqlite3_blob_open(h, "main", "member", "points", member, 1, &opened);
     const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> blob(opened, sqlite3_blob_close);
     int at = 0;
-    const auto write = [&](std::string_view piece) {
-        for (std::size_t done = 0; rc == SQLITE_OK && done < piece.size();) {
-            const int n = static_cast<int>(std::min<std::size_t>(piece.size() - done, 1u << 20));
-            rc = sqlite3_blob_write(opened, piece.data() + done, n, at);
-            done += static_cast<std::size_t>(n);
-            at += n;
-        }
-    };
-    write(points.head);
-    write(points.windows);
+    const int failed = points.each([&](std::string_view piece) {
+        if (rc != SQLITE_OK) return;
+        rc = sqlite3_blob_write(opened, piece.data(), static_cast<int>(piece.size()), at);
+        at += static_cast<int>(piece.size());
+    });
     if (rc != SQLITE_OK) throw SQLite::Exception(h, rc);
+    if (failed)
+        throw archive::MemberTextError{std::string("its access points cannot be read back from their scratch file: ") +
+                                       std::strerror(failed)};
 }
 
 void Database::Import::moveMember(std::int64_t member, std::uint64_t headerOffset) {
@@ -626,7 +624,7 @@ void Database::Import::memberGone(std::int64_t member) {
 }
 
 bool Database::Import::place(std::int64_t record, std::int64_t member, std::uint64_t offset, std::uint64_t length,
-                             std::string text) {
+                             HeldText held) {
     sqlite3* const h = db_.db_.getHandle();
     const auto check = [&](int rc) { return checked(h, rc); };
     // Placed in this import already: kept here, a bit a record, instead of asked of the table.
@@ -647,9 +645,10 @@ bool Database::Import::place(std::int64_t record, std::int64_t member, std::uint
     const std::int64_t id = sqlite3_last_insert_rowid(h);
 
     if (shards_) {
-        shards_->add(id, std::move(text));
+        shards_->add(id, std::move(held));
         return true;
     }
+    const std::string_view text = held.view();
     sqlite3_stmt* const body = db_.body_[static_cast<std::size_t>(id % db_.textShards_)].get();
     check(sqlite3_bind_int64(body, 1, id));
     check(sqlite3_bind_text(body, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));

@@ -113,10 +113,11 @@ public:
         // A member gone from the archive: its records stay, marked.
         void memberGone(std::int64_t member);
         // The place of a record's message in a member indexed anew and its
-        // text (UTF-8) for the text index; a record placed already in this
-        // import keeps its first place. True when placed.
+        // text (UTF-8) for the text index, held until it is indexed; a
+        // record placed already in this import keeps its first place. True
+        // when placed.
         bool place(std::int64_t record, std::int64_t member, std::uint64_t offset, std::uint64_t length,
-                   std::string text);
+                   HeldText text);
 
         // Indexes the records added and makes the import last.
         void commit();

@@ -42,6 +42,15 @@ struct Finalizer {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
 
+// A row to index: its payload made for it (a record) or held in a block of
+// texts (a message's text).
+struct Row {
+    std::int64_t row;
+    std::string owned;
+    HeldText held;
+    std::string_view payload() const { return held.holds() ? held.view() : std::string_view(owned); }
+};
+
 [[noreturn]] void fail(sqlite3* db, const std::string& doing) {
     throw SQLite::Exception("the text index's " + doing + ": " + sqlite3_errmsg(db), sqlite3_errcode(db));
 }
@@ -89,9 +98,9 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    void add(std::int64_t row, std::string&& text) {
-        batchBytes_ += text.size() + 16;
-        batch_.emplace_back(row, std::move(text));
+    void add(Row&& r) {
+        batchBytes_ += r.payload().size() + 16;
+        batch_.push_back(std::move(r));
         if (batchBytes_ >= kBatchBytes) hand();
     }
 
@@ -131,7 +140,7 @@ private:
     }
 
     void run() {
-        std::vector<std::pair<std::int64_t, std::string>> batch;
+        std::vector<Row> batch;
         for (;;) {
             std::size_t bytes = 0;
             {
@@ -144,9 +153,9 @@ private:
             }
             sqlite3_stmt* const st = insert_.get();
             int rc = SQLITE_DONE;
-            for (const auto& [row, payload] : batch) {
-                sqlite3_bind_int64(st, 1, row);
-                bind_(st, payload);
+            for (const Row& r : batch) {
+                sqlite3_bind_int64(st, 1, r.row);
+                bind_(st, r.payload());
                 rc = sqlite3_step(st);
                 sqlite3_reset(st);
                 if (rc != SQLITE_DONE) break;
@@ -183,12 +192,12 @@ private:
     Statement insert_;
     std::thread thread_;
     // The adding side's own.
-    std::vector<std::pair<std::int64_t, std::string>> batch_;
+    std::vector<Row> batch_;
     std::size_t batchBytes_ = 0;
     // Shared with the thread.
     std::mutex mutex_;
     std::condition_variable ready_, room_;
-    std::deque<std::pair<std::vector<std::pair<std::int64_t, std::string>>, std::size_t>> queue_;
+    std::deque<std::pair<std::vector<Row>, std::size_t>> queue_;
     std::size_t waitingBytes_ = 0;
     bool ended_ = false, stopped_ = false, done_ = false;
     std::string failure_;
@@ -200,16 +209,18 @@ IndexBuilder::IndexBuilder(std::string (*declare)(const std::string&), const std
 
 IndexBuilder::~IndexBuilder() = default;
 
-void IndexBuilder::add(std::int64_t row, std::string payload) { thread_->add(row, std::move(payload)); }
+void IndexBuilder::add(std::int64_t row, std::string payload) { thread_->add({row, std::move(payload), {}}); }
+
+void IndexBuilder::add(std::int64_t row, HeldText payload) { thread_->add({row, {}, std::move(payload)}); }
 
 void IndexBuilder::finish() { thread_->finish(); }
 
 void IndexBuilder::copyInto(sqlite3* into, const std::string& table) { thread_->copyInto(into, table); }
 
-void TextShards::add(std::int64_t row, std::string text) {
+void TextShards::add(std::int64_t row, HeldText text) {
     auto& b = builders_[static_cast<std::size_t>(row % static_cast<std::int64_t>(builders_.size()))];
     if (!b)
-        b = std::make_unique<IndexBuilder>(textTableDeclaration, "body", [](sqlite3_stmt* st, const std::string& text) {
+        b = std::make_unique<IndexBuilder>(textTableDeclaration, "body", [](sqlite3_stmt* st, std::string_view text) {
             sqlite3_bind_text(st, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
         });
     b->add(row, std::move(text));

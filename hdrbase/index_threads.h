@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "hdrbase/text_blocks.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -33,7 +35,7 @@ std::string textTableDeclaration(const std::string& name);
 class IndexBuilder {
 public:
     // Binds a row's payload to the insert's values from 2 on.
-    using Binder = void (*)(sqlite3_stmt* insert, const std::string& payload);
+    using Binder = void (*)(sqlite3_stmt* insert, std::string_view payload);
     // `declare` makes, from a table's name, the table to build; `columns`
     // names its columns, into which `bind` puts a payload.
     IndexBuilder(std::string (*declare)(const std::string& name), const std::string& columns, Binder bind);
@@ -44,6 +46,7 @@ public:
 
     // The row `row` with its payload. Throws SQLite's failure when the thread failed.
     void add(std::int64_t row, std::string payload);
+    void add(std::int64_t row, HeldText payload);
     // Ends the building: the thread has indexed every row once it returns.
     void finish();
     // The built table's contents in place of those of `table` in `into`, a
@@ -62,7 +65,7 @@ class TextShards {
 public:
     explicit TextShards(int shards) : builders_(static_cast<std::size_t>(shards)) {}
     // The text of the place of row `row`, for shard `row` modulo the shards.
-    void add(std::int64_t row, std::string text);
+    void add(std::int64_t row, HeldText text);
     // Every shard that took a text replaces its table in `into` (see IndexBuilder::copyInto).
     void copyInto(sqlite3* into);
 

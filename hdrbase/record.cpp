@@ -1,6 +1,8 @@
 // Entries, numbers and dates of header records; PC characters as UTF-8.
 #include "hdrbase/record.h"
 
+#include <cstring>
+
 #include "messages/header_record.h"
 #include "screenlib/host/blanks.h"
 #include "screenlib/host/cp437.h"
@@ -43,16 +45,34 @@ std::string pcLine(std::string_view bytes) {
     return out;
 }
 
-std::string pcTextAsItStands(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
+std::size_t pcTextAsItStandsSize(std::string_view bytes) {
+    std::size_t size = 0;
+    for (const char c : bytes)
+        size += static_cast<unsigned char>(c) < 0x7F ? 1 : std::strlen(screenlib::cp437ToUtf8(static_cast<unsigned char>(c)));
+    return size;
+}
+
+std::size_t pcTextAsItStandsInto(char* out, std::string_view bytes) {
+    char* const start = out;
     while (!bytes.empty()) {
         std::size_t run = 0;
         while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x7F) ++run;
-        out.append(bytes.data(), run);
-        if (run < bytes.size()) out += screenlib::cp437ToUtf8(static_cast<unsigned char>(bytes[run++]));
+        if (run > 0) std::memcpy(out, bytes.data(), run);
+        out += run;
+        if (run < bytes.size()) {
+            const char* const glyph = screenlib::cp437ToUtf8(static_cast<unsigned char>(bytes[run++]));
+            const std::size_t n = std::strlen(glyph);
+            std::memcpy(out, glyph, n);
+            out += n;
+        }
         bytes.remove_prefix(run);
     }
+    return static_cast<std::size_t>(out - start);
+}
+
+std::string pcTextAsItStands(std::string_view bytes) {
+    std::string out(pcTextAsItStandsSize(bytes), '\0');
+    pcTextAsItStandsInto(out.data(), bytes);
     return out;
 }
 

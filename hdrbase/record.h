@@ -27,6 +27,12 @@ std::string pcLine(std::string_view bytes);
 // A message's text as the text index takes it: PC characters as UTF-8,
 // blanks and control characters as they stand.
 std::string pcTextAsItStands(std::string_view bytes);
+// The same written at `out`, which has room for pcTextAsItStandsSize(bytes)
+// bytes (at most pcTextAsItStandsBound(bytes.size())); returns the size.
+std::size_t pcTextAsItStandsInto(char* out, std::string_view bytes);
+std::size_t pcTextAsItStandsSize(std::string_view bytes);
+// A PC character is at most three bytes of UTF-8.
+constexpr std::size_t pcTextAsItStandsBound(std::size_t bytes) { return 3 * bytes; }
 
 // Text for a query: valid UTF-8 as it stands, anything else read as PC characters.
 std::string queryText(std::string_view text);

@@ -47,9 +47,9 @@ struct Found {
     messages::ReaderFormat format;
     std::uint64_t markerLine = 0;
     std::uint64_t linesRead = 0;  // Record: lines read when its block was found
-    std::string record;           // Record: its 164 characters
+    HeldText record;              // Record: its 164 characters
     std::uint64_t offset = 0, length = 0;  // Message: its place
-    std::string text;                      // Message: its text in UTF-8
+    HeldText text;                         // Message: its text in UTF-8
 };
 
 // The reading thread's findings, in batches, to the storing thread; bounded
@@ -57,11 +57,11 @@ struct Found {
 class Handover {
 public:
     static constexpr std::size_t kBatchBytes = 64u << 10;
-    static constexpr std::size_t kWaitingBytes = 3u << 20;
+    static constexpr std::size_t kWaitingBytes = 2u << 20;
 
     // The reading side: false once the storing side has given up.
     bool put(Found&& f) {
-        batchBytes_ += f.text.size() + f.record.size() + 64;
+        batchBytes_ += f.text.view().size() + f.record.view().size() + 64;
         batch_.push_back(std::move(f));
         return batchBytes_ < kBatchBytes || flush();
     }
@@ -167,13 +167,14 @@ private:
 
 // The reading thread: the member read once, its records and messages handed over.
 void readMember(archive::MemberText& text, std::string_view unique, Handover& out, bool& cutShort) {
+    TextBlocks blocks;
     screenlib::LineReader reader([&text](char* into, std::size_t room) { return text.read(into, room); });
     bool going = true;
     messages::MessageWalk walk(
         [&](messages::MessageSpan& span) {
             if (!going) return;
             Found f{Found::Kind::Message, span.format, span.markerLine, 0, {}, span.offset, span.length,
-                    pcTextAsItStands(span.lines)};
+                    blocks.addPcText(span.lines)};
             going = out.put(std::move(f));
         },
         kIndexedTextPerMessage);
@@ -186,7 +187,7 @@ void readMember(archive::MemberText& text, std::string_view unique, Handover& ou
             if (!format) break;
             messages::layRecord(record, unique, block, *format);
             Found f{Found::Kind::Record, *format, lines.count() - block.size(), lines.count(),
-                    std::string(record, sizeof record), 0, 0, {}};
+                    blocks.add(std::string_view(record, sizeof record)), 0, 0, {}};
             going = out.put(std::move(f));
         }
     } catch (const messages::BlockCutShort&) {
@@ -231,7 +232,7 @@ MemberCounts indexMember(Database::Import& tx, int fd, const archive::MemberEntr
                 pairing.message(f);
                 continue;
             }
-            const auto stored = tx.store(f.record);
+            const auto stored = tx.store(f.record.view());
             ++(stored.added ? c.added : c.present);
             pairing.record(f.markerLine, f.format, stored.id, f.linesRead);
         }

@@ -6,9 +6,12 @@
 #include <zlib.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -149,6 +152,28 @@ void expectEveryRange(const std::string& data, const std::string& text, const st
     }
 }
 
+// The windows go to a scratch file once more than options.heldWindows of them
+// are held: the blob is the same wherever they waited, and where the file
+// cannot take them (here a file size limit that cuts a write short, then
+// refuses the next) the rest stay in memory and the blob is still the same.
+void expectTheSameWhereverTheWindowsWait(const std::string& data, const std::string& text, std::uint64_t spacing,
+                                         const std::string& points) {
+    ASSERT_EQ(pointsOf(data, text, {spacing, 0, SIZE_MAX}), points);
+    for (const std::size_t heldWindows : {std::size_t{1}, std::size_t{20'000}, points.size() / 2})
+        EXPECT_TRUE(pointsOf(data, text, {spacing, 0, heldWindows}) == points) << heldWindows << " held";
+
+    struct rlimit was {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = was;
+    small.rlim_cur = 30'000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string cut = pointsOf(data, text, {spacing, 0, 12'000});
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(cut == points) << "with the scratch file cut short";
+}
+
 TEST(AccessPoints, EveryRangeOfADeflatedMemberIsItsText) {
     const std::string text = savedMessages(6u << 20, 1);
     struct Case {
@@ -170,6 +195,7 @@ TEST(AccessPoints, EveryRangeOfADeflatedMemberIsItsText) {
         ASSERT_TRUE(table.has_value());
         EXPECT_GE(table->size(), text.size() / std::max<std::uint64_t>(c.spacing, 256 << 10) / 2);
         expectEveryRange(c.data, text, points);
+        expectTheSameWhereverTheWindowsWait(c.data, text, c.spacing, points);
     }
 }
 

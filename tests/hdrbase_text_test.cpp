@@ -374,7 +374,8 @@ TEST_F(TextTest, AnImportOnAConnectionThatHasSearchedFillsTheIndexesRowByRow) {
         archive::MemberEntry entry;
         entry.name = "921015.LNH";
         const std::int64_t member = tx.indexMember(entry);
-        EXPECT_TRUE(tx.place(stored.id, member, 0, 10, "beans and tomatoes"));
+        hdrbase::TextBlocks texts;
+        EXPECT_TRUE(tx.place(stored.id, member, 0, 10, texts.add("beans and tomatoes")));
         tx.commit();
     }
     EXPECT_EQ(db.count(hdrbase::translate("body:beans")), 1);
