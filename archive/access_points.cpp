@@ -337,25 +337,15 @@ void IndexingInflater::State::record() {
 
 // The windows held so far written at the end of the scratch file. A file
 // that cannot be made or written leaves them (and all later ones) in memory:
-// the points are the same, only their memory is not bounded.
+// the points are the same, only their memory is not bounded. What a failed
+// write put in the file past `spilled` is never read.
 void IndexingInflater::State::spillHeld() {
     if (spillFailed) return;
-    if (!spill.open()) {
+    if (!spill.open() || screenlib::io::writeAllAt(spill.fd(), held, static_cast<off_t>(spilled)) != 0) {
         spillFailed = true;
         return;
     }
-    for (std::string_view rest = held; !rest.empty();) {
-        const ssize_t n = ::pwrite(spill.fd(), rest.data(), rest.size(), static_cast<off_t>(spilled));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // What was written past `spilled` is written again, or never read.
-            spillFailed = true;
-            held.erase(0, held.size() - rest.size());
-            return;
-        }
-        spilled += static_cast<std::uint64_t>(n);
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
+    spilled += held.size();
     held.clear();  // its room is kept for the next windows
 }
 
@@ -403,7 +393,7 @@ std::string IndexingInflater::points() const {
     const Pieces p = pointsInPieces();
     std::string blob;
     blob.reserve(p.size());
-    p.each([&](std::string_view piece) { blob.append(piece); });
+    if (p.each([&](std::string_view piece) { blob.append(piece); }) != 0) return {};
     return blob;
 }
 

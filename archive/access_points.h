@@ -89,7 +89,8 @@ public:
     // After End: the member's points as the blob to keep with it; empty when
     // the member's text is at most the threshold (or no block boundary lies
     // far enough in), and then a reading inflates from the start. Before End,
-    // or after Bad, there are no points to keep: empty too.
+    // or after Bad, there are no points to keep: empty too; and empty when
+    // windows in the scratch file cannot be read back.
     std::string points() const;
     // The same blob handed out in pieces: its header and table, then the
     // points' windows (most of it) from where they are held, the scratch file

@@ -66,10 +66,13 @@ std::vector<std::string_view> extraFields(std::string_view extra, std::uint16_t 
     return found;
 }
 
-bool plainMember(const DirectoryEntry& e) {
+bool decodable(const DirectoryEntry& e) {
     constexpr std::uint16_t kStore = 0, kDeflate = 8;
-    if (e.encrypted() || !printableAscii(e.name) || extraFields(e.extra, kExtendedTimestamp).size() > 1) return false;
-    return e.method == kDeflate || (e.method == kStore && e.compressedSize == e.size);
+    return !e.encrypted() && (e.method == kDeflate || (e.method == kStore && e.compressedSize == e.size));
+}
+
+bool plainMember(const DirectoryEntry& e) {
+    return decodable(e) && printableAscii(e.name) && extraFields(e.extra, kExtendedTimestamp).size() <= 1;
 }
 
 std::int64_t dosTimeToUnix(std::uint16_t dosTime, std::uint16_t dosDate) {

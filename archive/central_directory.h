@@ -80,9 +80,12 @@ private:
 bool locateData(int fd, std::uint64_t localOffset, std::uint64_t compressedSize, std::uint64_t directoryOffset,
                 MemberData& data);
 
+// Whether the data of `e` can be decoded here: stored or deflated, not
+// encrypted, a stored member as long as its data.
+bool decodable(const DirectoryEntry& e);
+
 // Whether the data of `e` can be taken straight from the file, decoded and
-// checked by the unpacker itself: stored or deflated, not encrypted, a stored
-// member as long as its data, a name of printable ASCII only (the same name in
+// checked by the unpacker itself: decodable, a name of printable ASCII only (the same name in
 // every character set), at most one extended timestamp field. Any other
 // member is read through libzip, which knows every kind.
 bool plainMember(const DirectoryEntry& e);

@@ -16,7 +16,7 @@ namespace archive {
 namespace {
 
 constexpr std::size_t kInputBlock = 256 * 1024;  // compressed bytes read at a time
-constexpr std::uint16_t kStored = 0, kDeflated = 8;
+constexpr std::uint16_t kDeflated = 8;
 
 }  // namespace
 
@@ -35,7 +35,7 @@ std::optional<std::vector<MemberEntry>> readMembers(int fd) {
         m.madeBy = e.madeBy;
         m.flags = e.flags;
         m.externalAttributes = e.externalAttributes;
-        m.readable = !e.encrypted() && (e.method == kDeflated || (e.method == kStored && e.size == e.compressedSize));
+        m.readable = decodable(e);
     });
     if (!plain) return std::nullopt;
     for (MemberEntry& m : members) m.directoryOffset = directory.directoryOffset();
@@ -118,8 +118,6 @@ void MemberText::check() {
     if (text_ != entry_.size) throw MemberTextError{"its text is not of the size the directory gives"};
     if (crc_ != entry_.crc) throw MemberTextError{"CRC error"};
 }
-
-std::string MemberText::points() const { return inflater_ && ended_ ? inflater_->points() : std::string(); }
 
 IndexingInflater::Pieces MemberText::pointsInPieces() const {
     return inflater_ && ended_ ? inflater_->pointsInPieces() : IndexingInflater::Pieces{};

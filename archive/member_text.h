@@ -34,11 +34,12 @@ struct MemberEntry {
     std::uint64_t directoryOffset = 0;
 
     MemberShape shape() const { return {method, compressedSize, size}; }
-    // The same member: the same name, sizes, method, CRC-32 and place.
-    bool sameAs(const MemberEntry& o) const {
-        return name == o.name && crc == o.crc && compressedSize == o.compressedSize && size == o.size &&
-               method == o.method && headerOffset == o.headerOffset;
+    // The same data: the same sizes, method and CRC-32, wherever it stands.
+    bool sameData(const MemberEntry& o) const {
+        return crc == o.crc && compressedSize == o.compressedSize && size == o.size && method == o.method;
     }
+    // The same member: the same name, data and place.
+    bool sameAs(const MemberEntry& o) const { return name == o.name && headerOffset == o.headerOffset && sameData(o); }
 };
 
 // The members of the archive open on `fd`, in the directory's order; none
@@ -69,9 +70,8 @@ public:
 
     // Puts up to `room` bytes of the text at `into`; 0 at its end.
     std::size_t read(char* into, std::size_t room);
-    // After the end: the access points to keep with the member (empty: none).
-    std::string points() const;
-    // The same in two pieces (see IndexingInflater::pointsInPieces), valid while this is.
+    // After the end: the access points to keep with the member, in pieces
+    // (see IndexingInflater::pointsInPieces; none: size 0), valid while this is.
     IndexingInflater::Pieces pointsInPieces() const;
 
 private:

@@ -28,8 +28,6 @@ std::vector<std::string> messageLines(std::string_view bytes) {
     return lines;
 }
 
-std::string extractedPathLine(std::string_view record) { return "ptrktemp\\" + std::string(record.substr(0, 12)); }
-
 ArchiveMessages::ArchiveMessages(const std::string& hostPath) : host_(hostPath) {
     fd_ = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) throw Failure("cannot open the archive " + hostPath, std::strerror(errno));
@@ -89,7 +87,7 @@ PlacedMessageText::~PlacedMessageText() = default;
 std::vector<std::string> PlacedMessageText::lines(std::string_view record) {
     const auto row = db_.rowOf(record);
     const RecordPlace rp = row ? db_.placeOf(*row) : RecordPlace{};
-    const std::string name = pcText(entryBytes(record, kFile)) + " " + pcText(entryBytes(record, kNumber));
+    const std::string name = recordName(record);
     switch (rp.state) {
     case RecordPlace::State::NotIndexed: return scan_.lines(record);
     case RecordPlace::State::Gone:

@@ -21,11 +21,6 @@ namespace hdrbase {
 // and its disk route writes, each followed by carriage return and line feed.
 std::vector<std::string> messageLines(std::string_view bytes);
 
-// The first line that the finder's disk route writes before a message: the
-// extracted path, ptrktemp\ and the record's unique file name as the inquiry
-// file gives it (its 12 columns, blanks included).
-std::string extractedPathLine(std::string_view record);
-
 // The archive, opened once and its directory read, for reading messages by
 // their places.
 class ArchiveMessages {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -188,8 +189,24 @@ std::vector<std::string> matches(const QueryOptions& o, const messages::Settings
     return db.find(c, o.order(), o.atMost());
 }
 
-std::string archivePath(const messages::Settings& s);
-std::string recordName(const std::string& record);
+// The host path of the archive ZIPPATH+ZIPNAME.
+std::string archivePath(const messages::Settings& s) { return archiveHost(s.ZIPPATH + s.ZIPNAME); }
+
+// The indexes of the `count` places that placeOf(i) gives that are indexed,
+// in the archive's order: member by member, each from its front, so that the
+// next message is mostly in the piece of a deflated member read for the one
+// before.
+template <typename PlaceOf>
+std::vector<std::size_t> inArchiveOrder(std::size_t count, PlaceOf placeOf) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < count; ++i)
+        if (placeOf(i).state == RecordPlace::State::Indexed) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Place &x = placeOf(a).place, &y = placeOf(b).place;
+        return std::tie(x.member.id, x.offset) < std::tie(y.member.id, y.offset);
+    });
+    return order;
+}
 
 // The snippet of each match, from its message read out of the archive by its
 // place; none for a record whose text is not indexed. A message that cannot
@@ -203,16 +220,7 @@ std::vector<std::optional<Snippet>> snippetsOf(Database& db, const std::vector<M
     std::unique_ptr<ArchiveMessages> archive;  // opened for the first message with a place
     std::set<std::string> noted;
     std::string bytes, why;
-    // Read in the order of the archive: member by member, each from its front,
-    // the next message mostly in the piece of text read for the one before.
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < found.size(); ++i)
-        if (places[i].state == RecordPlace::State::Indexed) order.push_back(i);
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const Place &x = places[a].place, &y = places[b].place;
-        return std::tie(x.member.id, x.offset) < std::tie(y.member.id, y.offset);
-    });
-    for (const std::size_t i : order) {
+    for (const std::size_t i : inArchiveOrder(found.size(), [&](std::size_t k) -> const RecordPlace& { return places[k]; })) {
         const RecordPlace& rp = places[i];
         const std::string& member = rp.place.member.entry.name;
         if (noted.count(member)) continue;
@@ -301,20 +309,6 @@ int inquiryCommand(const InquiryOptions& o, std::ostream& out, std::ostream& err
     return kDone;
 }
 
-// The host path of the archive ZIPPATH+ZIPNAME.
-std::string archivePath(const messages::Settings& s) {
-    try {
-        return screenlib::dospath::resolve(s.ZIPPATH + s.ZIPNAME);
-    } catch (const screenlib::HostError& e) {
-        throw Failure("cannot open the archive " + hostName(s.ZIPPATH + s.ZIPNAME), screenlib::errorMessage(e.number));
-    }
-}
-
-// A record as messages name it: its unique file name and number.
-std::string recordName(const std::string& record) {
-    return pcText(entryBytes(record, kFile)) + " " + pcText(entryBytes(record, kNumber));
-}
-
 int showCommand(const ShowOptions& o, std::ostream& out, std::ostream& err) {
     const Condition c = condition(o.query, err);
     const messages::Settings s = workAreaSettings();
@@ -358,7 +352,7 @@ int showCommand(const ShowOptions& o, std::ostream& out, std::ostream& err) {
         const auto lines = messageLines(r.bytes);
         if (o.raw) {
             // As the finder's disk route appends it: the extracted path, then the lines.
-            out << extractedPathLine(m.record) << "\r\n";
+            out << extractedPathOf(m.record) << "\r\n";
             for (const auto& l : lines) out << l << "\r\n";
         } else {
             if (!first) out << "\n";
@@ -367,44 +361,36 @@ int showCommand(const ShowOptions& o, std::ostream& out, std::ostream& err) {
         first = false;
     };
 
-    // The matches in batches of at most so many, or so many bytes of text:
-    // each batch read in the archive's order (member by member, each from its
-    // front, so that the next message is mostly in the piece of a deflated
-    // member read for the one before), then printed in the matches' order.
+    // The matches in batches of at most so many, or so many bytes of text,
+    // their places read at once: each batch read in the archive's order
+    // (inArchiveOrder), then printed in the matches' order.
     constexpr std::size_t kBatchRecords = 4096;
     constexpr std::uint64_t kBatchBytes = std::uint64_t{8} << 20;
     std::vector<Shown> batch;
-    std::vector<std::size_t> order;
-    for (std::size_t from = 0; from < found.size();) {
+    for (std::size_t from = 0; from < found.size(); from += batch.size()) {
+        std::vector<RecordPlace> places =
+            db.placesOf(std::span(found).subspan(from, std::min(kBatchRecords, found.size() - from)));
         batch.clear();
-        order.clear();
         std::uint64_t bytes = 0;
-        std::size_t to = from;
-        for (; to < found.size() && to - from < kBatchRecords && bytes < kBatchBytes; ++to) {
-            Shown r;
-            r.place = db.placeOf(found[to].id);
-            if (r.place.state == RecordPlace::State::Indexed) {
-                order.push_back(batch.size());
-                bytes += r.place.place.length;
-            }
-            batch.push_back(std::move(r));
+        for (std::size_t k = 0; k < places.size() && bytes < kBatchBytes; ++k) {
+            if (places[k].state == RecordPlace::State::Indexed) bytes += places[k].place.length;
+            batch.emplace_back().place = std::move(places[k]);
         }
+        const auto order =
+            inArchiveOrder(batch.size(), [&](std::size_t i) -> const RecordPlace& { return batch[i].place; });
         if (!order.empty() && !archive) {
             try {
                 archive = std::make_unique<ArchiveMessages>(archivePath(s));
             } catch (const Failure&) {
                 // What stood before the first message with a place is said as before.
-                for (std::size_t i = 0; i < order.front(); ++i) print(found[from + i], batch[i]);
+                for (std::size_t i = 0; batch[i].place.state != RecordPlace::State::Indexed; ++i)
+                    print(found[from + i], batch[i]);
                 throw;
             }
         }
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            const Place &x = batch[a].place.place, &y = batch[b].place.place;
-            return std::tie(x.member.id, x.offset) < std::tie(y.member.id, y.offset);
-        });
-        for (const std::size_t i : order) batch[i].outcome = archive->read(db, batch[i].place.place, batch[i].bytes, batch[i].why);
+        for (const std::size_t i : order)
+            batch[i].outcome = archive->read(db, batch[i].place.place, batch[i].bytes, batch[i].why);
         for (std::size_t i = 0; i < batch.size(); ++i) print(found[from + i], batch[i]);
-        from = to;
     }
     return status;
 }

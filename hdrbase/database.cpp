@@ -440,6 +440,22 @@ void Database::prepareInserts() {
     index_ = std::make_unique<SQLite::Statement>(db_, indexStatement());
 }
 
+namespace {
+
+// The setting `key` of full-text index `table` as it stands: its own, else
+// the index's default.
+int indexSetting(SQLite::Database& db, const std::string& table, const std::string& key, int byDefault) {
+    SQLite::Statement st(db, "SELECT v FROM \"" + table + "_config\" WHERE k = ?");
+    st.bind(1, key);
+    return st.executeStep() ? st.getColumn(0).getInt() : byDefault;
+}
+
+void setIndexSetting(SQLite::Database& db, const std::string& table, const std::string& key, int value) {
+    db.exec("INSERT INTO " + table + "(" + table + ", rank) VALUES('" + key + "', " + std::to_string(value) + ")");
+}
+
+}  // namespace
+
 Database::Import::Import(Database& db) : db_(db) {
     db_.prepareInserts();
     try {
@@ -473,11 +489,10 @@ Database::Import::Import(Database& db) : db_(db) {
 }
 
 // The index's memory for terms, stored with the index: written only when it
-// differs, since each writing of it also rewrites the index's own record.
+// differs (or is the index's default, unwritten), since each writing of it
+// also rewrites the index's own record.
 void Database::Import::setIndexMemory(const std::string& table, int bytes) {
-    SQLite::Statement st(db_.db_, "SELECT v FROM \"" + table + "_config\" WHERE k = 'hashsize'");
-    if (st.executeStep() && st.getColumn(0).getInt64() == bytes) return;
-    db_.db_.exec("INSERT INTO " + table + "(" + table + ", rank) VALUES('hashsize', " + std::to_string(bytes) + ")");
+    if (indexSetting(db_.db_, table, "hashsize", -1) != bytes) setIndexSetting(db_.db_, table, "hashsize", bytes);
 }
 
 Database::Import::~Import() {
@@ -709,7 +724,7 @@ RecordPlace Database::placeOf(std::int64_t record) {
     return placeFrom(st);
 }
 
-std::vector<RecordPlace> Database::placesOf(const std::vector<Match>& found) {
+std::vector<RecordPlace> Database::placesOf(std::span<const Match> found) {
     SQLite::Statement st(db_, kPlaceOf);
     // One read for them all: each statement on its own takes and gives back
     // the file's lock, three system calls that cost ten times the look-up.
@@ -759,18 +774,6 @@ namespace {
 // import, so a larger import merges as before (and merges what piled up).
 constexpr std::int64_t kSmallImport = 10000;  // records and messages' texts written, at most
 constexpr int kSmallCrisis = 64;
-
-// The setting `key` of full-text index `table` as it stands: its own, else
-// the index's default.
-int indexSetting(SQLite::Database& db, const std::string& table, const std::string& key, int byDefault) {
-    SQLite::Statement st(db, "SELECT v FROM \"" + table + "_config\" WHERE k = ?");
-    st.bind(1, key);
-    return st.executeStep() ? st.getColumn(0).getInt() : byDefault;
-}
-
-void setIndexSetting(SQLite::Database& db, const std::string& table, const std::string& key, int value) {
-    db.exec("INSERT INTO " + table + "(" + table + ", rank) VALUES('" + key + "', " + std::to_string(value) + ")");
-}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -140,7 +141,7 @@ public:
     // Where the message of a record is, when its text is indexed.
     RecordPlace placeOf(std::int64_t record);
     // The places of the matches, in their order, read at once.
-    std::vector<RecordPlace> placesOf(const std::vector<Match>& found);
+    std::vector<RecordPlace> placesOf(std::span<const Match> found);
     // The access points of an indexed member, read in parts where they are kept.
     archive::PointsSource pointsOf(std::int64_t member);
 

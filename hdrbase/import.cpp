@@ -92,9 +92,6 @@ ImportCounts importFile(const OpenDatabase& db, const std::string& dosPath, std:
     return importLines(db(), files.lines(kInputFile), screenlib::caretForm(hostName(dosPath)), err);
 }
 
-namespace {
-
-// The host path of the archive at the DOS path.
 std::string archiveHost(const std::string& dosPath) {
     try {
         return screenlib::dospath::resolve(dosPath);
@@ -102,6 +99,8 @@ std::string archiveHost(const std::string& dosPath) {
         throw Failure("cannot open the archive " + hostName(dosPath), hostReason(e));
     }
 }
+
+namespace {
 
 // The archive at the host path, opened through libzip.
 std::unique_ptr<archive::ZipReader> openArchive(const std::string& host) {
@@ -210,8 +209,7 @@ void importMember(Database::Import& tx, const ZipOpener& zip, std::size_t i, int
     };
     if (!entry || !entry->readable) return throughLibzip();
     if (const IndexedMember* was = known.take(entry->name)) {
-        if (was->entry.crc == entry->crc && was->entry.size == entry->size &&
-            was->entry.compressedSize == entry->compressedSize && was->entry.method == entry->method) {
+        if (was->entry.sameData(*entry)) {
             if (was->entry.headerOffset != entry->headerOffset) tx.moveMember(was->id, entry->headerOffset);
             ++c.passed;
             return;

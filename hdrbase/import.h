@@ -16,6 +16,10 @@ namespace hdrbase {
 // when it has no host form (an unmapped drive).
 std::string hostName(const std::string& dosPath);
 
+// The host path of the archive at the DOS path; a Failure that names it
+// (hostName) when the path leads nowhere.
+std::string archiveHost(const std::string& dosPath);
+
 struct ImportCounts {
     std::int64_t added = 0, present = 0, refused = 0;
     // An archive's import: its members indexed (read), passed over (indexed

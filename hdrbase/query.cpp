@@ -20,7 +20,6 @@ namespace {
 // tables (overTextShards) the same for each.
 constexpr const char* kTextMatch = "(SELECT rowid FROM body_text WHERE body_text MATCH ?)";
 
-
 enum class Kind { All, Text, Range, Not, And, Or };
 
 // The two full-text indexes: of the records' entries, and of the messages' text.

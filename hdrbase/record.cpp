@@ -76,6 +76,10 @@ std::string pcTextAsItStands(std::string_view bytes) {
     return out;
 }
 
+std::string recordName(std::string_view record) {
+    return pcText(entryBytes(record, kFile)) + " " + pcText(entryBytes(record, kNumber));
+}
+
 std::string queryText(std::string_view text) {
     return screenlib::utf8::isValid(text) ? std::string(text) : pcText(text);
 }

@@ -34,6 +34,9 @@ std::size_t pcTextAsItStandsSize(std::string_view bytes);
 // A PC character is at most three bytes of UTF-8.
 constexpr std::size_t pcTextAsItStandsBound(std::size_t bytes) { return 3 * bytes; }
 
+// A record as messages name it: its unique file name and number.
+std::string recordName(std::string_view record);
+
 // Text for a query: valid UTF-8 as it stands, anything else read as PC characters.
 std::string queryText(std::string_view text);
 

@@ -41,18 +41,12 @@ zip_int64_t fail(zip_error_t& error, int zipCode, int errnum) {
     return -1;
 }
 
+// False with errno set when the write failed.
 bool writeAt(int fd, const void* data, zip_uint64_t len, zip_uint64_t offset) {
-    const auto* p = static_cast<const char*>(data);
-    zip_uint64_t done = 0;
-    while (done < len) {
-        ssize_t n = ::pwrite(fd, p + done, len - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<zip_uint64_t>(n);
-    }
-    return true;
+    const int e = screenlib::io::writeAllAt(fd, {static_cast<const char*>(data), static_cast<std::size_t>(len)},
+                                            static_cast<off_t>(offset));
+    if (e) errno = e;
+    return e == 0;
 }
 
 // Copies `len` bytes at offset `from` of `in` to the same offset of `out`:

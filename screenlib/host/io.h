@@ -25,6 +25,23 @@ inline int writeAll(int fd, std::string_view bytes) noexcept {
     return 0;
 }
 
+// Writes all of `bytes` at `offset` of `fd` (pwrite), again after an
+// interruption or a short write. Returns 0, or the errno of the write that
+// failed (EIO for one that wrote nothing).
+inline int writeAllAt(int fd, std::string_view bytes, off_t offset) noexcept {
+    while (!bytes.empty()) {
+        const ssize_t w = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (w == 0) return EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(w));
+        offset += static_cast<off_t>(w);
+    }
+    return 0;
+}
+
 // Reads up to `size` bytes at `offset` of `fd`, again after an interruption
 // or a short read, until `size` bytes or the end of the file. Returns the
 // bytes read, or -1 with errno set.
